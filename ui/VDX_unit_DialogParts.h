@@ -3,6 +3,7 @@
 // dialog button, and the settings' colour values in the desktop's palette.
 
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 #include <QString>
 #include <cstdint>
@@ -10,6 +11,8 @@
 class QPushButton;
 
 namespace vdx {
+
+struct TFontData;
 
 // A caption as a screen reader should say it: without its mnemonic "&"
 // and with blanks collapsed.
@@ -23,5 +26,9 @@ QPushButton* MakeDialogButton(const QString& caption, const char* name);
 // selection pair of a focused list, the inactive pair of an unfocused one),
 // anything else as 0x00BBGGRR.
 QColor SettingsColor(std::int32_t value, const QPalette& palette);
+
+// A font of the settings: its name, size and style bits over fallback (an
+// empty name or a size of 0 keeps fallback's). The colour is not a font's.
+QFont SettingsFont(const TFontData& data, const QFont& fallback);
 
 } // namespace vdx
