@@ -1,6 +1,9 @@
 #include "ui/VDX_unit_DialogParts.h"
 
 #include <QPushButton>
+#include <QSplitter>
+#include <algorithm>
+#include <cmath>
 
 #include "persistence/VDX_unit_Settings.h"
 
@@ -35,6 +38,31 @@ QColor SettingsColor(std::int32_t value, const QPalette& palette) {
     default:
         return palette.color(QPalette::Active, QPalette::Text);
     }
+}
+
+namespace {
+
+int SplitterLength(const QSplitter* splitter) {
+    return splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height();
+}
+
+} // namespace
+
+void ApplySplitterShare(QSplitter* splitter, int thousandths) {
+    const int total = SplitterLength(splitter);
+    if (total <= 0 || splitter->count() != 2)
+        return;
+    const int share = std::clamp(thousandths, 0, 1000);
+    const int first = static_cast<int>(std::lround(total * static_cast<double>(share) / 1000.0));
+    const int second = std::max(0, total - first - splitter->handleWidth());
+    splitter->setSizes({first, second});
+}
+
+int SplitterShare(const QSplitter* splitter) {
+    const int total = SplitterLength(splitter);
+    if (total <= 0 || splitter->count() != 2)
+        return -1;
+    return static_cast<int>(std::lround(1000.0 * splitter->sizes().value(0) / total));
 }
 
 } // namespace vdx

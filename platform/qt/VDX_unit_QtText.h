@@ -27,4 +27,12 @@ inline QString DisplayText(std::u16string_view text) {
     return result;
 }
 
+// A file name or path as a window shows it on one line: each raw byte of a
+// name that is not valid UTF-8 (a lone surrogate of the codec) becomes
+// U+FFFD, and each control character its visible picture (U+2400 + code for
+// C0, U+2421 for DEL, U+FFFD for C1 and the explicit direction controls),
+// so that no name can break a line, reverse or hide part of itself. For display only: the program
+// keeps working on the stored text.
+QString DisplayFileText(std::u16string_view text);
+
 } // namespace vdx
