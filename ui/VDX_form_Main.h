@@ -132,6 +132,7 @@ private:
     void FileCommand(int which);
     void MarkGroup();
     void MarkAll();
+    void SmartMark();
     void ResultColumnsDialog();
     void SaveReport();
 

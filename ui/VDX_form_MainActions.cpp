@@ -228,7 +228,8 @@ void Tform_Main::CreateActions() {
     connect(AddAction("actResAct_MarkAll", tr("Mark all files"), QKeySequence(Qt::CTRL | Qt::Key_M),
                       {}, 12),
             &QAction::triggered, this, &Tform_Main::MarkAll);
-    AddAction("actResAct_SmartMark", tr("Smart mark files"), Qt::Key_F7, {}, 17);
+    connect(AddAction("actResAct_SmartMark", tr("Smart mark files"), Qt::Key_F7, {}, 17),
+            &QAction::triggered, this, &Tform_Main::SmartMark);
     connect(AddAction("actResAct_Report", tr("Report: export result into CSV file"),
                       QKeySequence(Qt::CTRL | Qt::Key_R), tr("Save search results into CSV file"),
                       21),
@@ -423,9 +424,9 @@ void Tform_Main::UpdateActions() {
     set("actResAct_ContentCompare",
         resultsExist && !store.Status().m_contentDone && sameSizeGroups);
     set("actResAct_ScanInfo", resultsExist);
+    set("actResAct_SmartMark", viewHasFiles);
     // Windows that come later stay disabled until they exist.
     const bool laterWindows = false;
-    set("actResAct_SmartMark", laterWindows && viewHasFiles);
     set("actResAct_Delete", laterWindows && resultsExist && viewHasMarks);
     set("actResAct_CopyTo", laterWindows && resultsExist && viewHasMarks);
     set("actResAct_MoveTo", laterWindows && resultsExist && viewHasMarks);

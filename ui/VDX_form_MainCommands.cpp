@@ -31,6 +31,7 @@
 #include "platform/qt/VDX_unit_QtText.h"
 #include "ui/VDX_form_Columns.h"
 #include "ui/VDX_form_Main.h"
+#include "ui/VDX_form_SmartMark.h"
 #include "ui/VDX_form_ToolCustom.h"
 #include "ui/VDX_unit_SearchSetModel.h"
 #include "ui/VDX_unit_SetsStore.h"
@@ -239,7 +240,7 @@ void Tform_Main::FileCommand(int which) {
                                                 u"File properties failed"};
     std::u16string text = SystemErrorText(result.errorCode);
     text += u"\r\n\r\n";
-    text += ToU16(DisplayName(path));
+    text += ToU16(DisplayFileText(path));
     text += u"\r\n\r\n";
     text += ToU16(ShellErrorText(result.shellCode));
     MessageBoxCentered(this, text, kCaptions[which], TMsgButtons::Ok, TMsgIcon::Warning);
@@ -255,6 +256,17 @@ void Tform_Main::MarkAll() {
     UpdateActions();
     if (Action(QStringLiteral("actResAct_MarkAll"))->isEnabled())
         m_results->MarkAll();
+}
+
+void Tform_Main::SmartMark() {
+    UpdateActions();
+    if (!Action(QStringLiteral("actResAct_SmartMark"))->isEnabled())
+        return;
+    // New marks reach the grids, navigator and status bar through the
+    // store's notice; a cancelled window changed nothing to show.
+    ExecuteSmartMark(this, m_settings, m_run.Store(), ViewOfTab(m_currentView));
+    UpdateStatusBar();
+    UpdateActions();
 }
 
 void Tform_Main::ResultColumnsDialog() {

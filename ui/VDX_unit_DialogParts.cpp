@@ -1,6 +1,9 @@
 #include "ui/VDX_unit_DialogParts.h"
 
 #include <QPushButton>
+#include <QSplitter>
+#include <algorithm>
+#include <cmath>
 
 #include "persistence/VDX_unit_Settings.h"
 #include "platform/qt/VDX_unit_QtText.h"
@@ -49,6 +52,31 @@ QFont SettingsFont(const TFontData& data, const QFont& fallback) {
     font.setUnderline((data.style & kFontUnderline) != 0);
     font.setStrikeOut((data.style & kFontStrikeOut) != 0);
     return font;
+}
+
+namespace {
+
+int SplitterLength(const QSplitter* splitter) {
+    return splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height();
+}
+
+} // namespace
+
+void ApplySplitterShare(QSplitter* splitter, int thousandths) {
+    const int total = SplitterLength(splitter);
+    if (total <= 0 || splitter->count() != 2)
+        return;
+    const int share = std::clamp(thousandths, 0, 1000);
+    const int first = static_cast<int>(std::lround(total * static_cast<double>(share) / 1000.0));
+    const int second = std::max(0, total - first - splitter->handleWidth());
+    splitter->setSizes({first, second});
+}
+
+int SplitterShare(const QSplitter* splitter) {
+    const int total = SplitterLength(splitter);
+    if (total <= 0 || splitter->count() != 2)
+        return -1;
+    return static_cast<int>(std::lround(1000.0 * splitter->sizes().value(0) / total));
 }
 
 } // namespace vdx

@@ -75,9 +75,9 @@ std::span<const int> NavColumns(TViewKind view) {
 QString NamePart(const std::u16string& name, bool extension) {
     const std::size_t dot = name.rfind(u'.');
     if (dot == std::u16string::npos || dot == 0)
-        return extension ? QString() : DisplayName(name);
-    return DisplayName(extension ? std::u16string_view(name).substr(dot + 1)
-                                 : std::u16string_view(name).substr(0, dot));
+        return extension ? QString() : DisplayFileText(name);
+    return DisplayFileText(extension ? std::u16string_view(name).substr(dot + 1)
+                                     : std::u16string_view(name).substr(0, dot));
 }
 
 QString Number(std::int64_t value) {
@@ -191,14 +191,14 @@ QVariant TResultsModel::data(const QModelIndex& index, int role) const {
     case kMarkCellRole:
         return !title && id == kGridColMark;
     case kGroupTextRole:
-        return title ? DisplayName(RowGroupText(m_store, m_view, row)) : QVariant();
+        return title ? DisplayFileText(RowGroupText(m_store, m_view, row)) : QVariant();
     case Qt::DisplayRole:
         if (title) // screen readers read the title once, in the first column
-            return index.column() == 0 ? DisplayName(RowGroupText(m_store, m_view, row))
+            return index.column() == 0 ? DisplayFileText(RowGroupText(m_store, m_view, row))
                                        : QVariant();
         if (id == kGridColMark)
             return {};
-        return DisplayName(FileCellText(m_store, m_view, file, id));
+        return DisplayFileText(FileCellText(m_store, m_view, file, id));
     case Qt::CheckStateRole:
         if (title || id != kGridColMark)
             return {};
@@ -331,7 +331,7 @@ QString TNavigatorModel::CellText(int row, int column) const {
     case kNavCount:
         return Number(NavFileCount(m_store, m_view, pos));
     case kNavFolder:
-        return DisplayName(DisplayCaseName(NavFolderPath(m_store, m_view, pos)));
+        return DisplayFileText(DisplayCaseName(NavFolderPath(m_store, m_view, pos)));
     default:
         return {};
     }
@@ -344,7 +344,7 @@ QString TNavigatorModel::HintText(int row) const {
     const QString number = Number(NavGroupNumber(m_store, m_view, pos));
     const QString files = Number(NavFileCount(m_store, m_view, pos));
     const QString total = Number(static_cast<std::int64_t>(NavTotalBytes(m_store, m_view, pos)));
-    const QString name = DisplayName(DisplayCaseName(NavName(m_store, m_view, pos)));
+    const QString name = DisplayFileText(DisplayCaseName(NavName(m_store, m_view, pos)));
     const QString size = Number(NavCommonSize(m_store, m_view, pos)) + tr(" bytes");
     switch (m_view) {
     case kViewSameName:
@@ -355,7 +355,8 @@ QString TNavigatorModel::HintText(int row) const {
                  files, total);
     case kViewZeroSize:
         return tr("Zero size: group #%1\n'%2'\nFiles count: %3")
-            .arg(number, DisplayName(DisplayCaseName(NavFolderPath(m_store, m_view, pos))), files);
+            .arg(number, DisplayFileText(DisplayCaseName(NavFolderPath(m_store, m_view, pos))),
+                 files);
     default:
         return tr("%1: group #%2\n'%3' & '%4'\nFiles count: %5\nSummary size: %6 bytes")
             .arg(ToQString(ViewCaption(m_view)), number, name, size, files, total);
@@ -448,8 +449,8 @@ QString FileHintText(const TScanData& store, TViewKind view, TRow row) {
         return {};
     const auto f = static_cast<std::uint32_t>(file.Value());
     return QStringLiteral("%1\n'%2'\n%3 bytes %4")
-        .arg(DisplayName(DisplayCaseName(store.FolderPathOfFile(f))),
-             DisplayName(DisplayCaseName(store.FileName(f))),
+        .arg(DisplayFileText(DisplayCaseName(store.FolderPathOfFile(f))),
+             DisplayFileText(DisplayCaseName(store.FileName(f))),
              Number(static_cast<std::int64_t>(store.FileSize(f))),
              ToQString(FormatFileTime(store.FileLastWrite(f))));
 }

@@ -19,25 +19,6 @@ inline std::u16string ToU16(const QString& text) {
                           static_cast<std::size_t>(text.size()));
 }
 
-// A name as a cell or label shows it: the bytes of a file name that are not
-// valid UTF-8 are kept by the codec as lone surrogates, which a font cannot
-// draw and an accessibility client cannot say; each shows as U+FFFD. Never
-// hand the result back to the file system: commands use the stored text.
-inline QString DisplayName(std::u16string_view text) {
-    QString result = ToQString(text);
-    const qsizetype n = result.size();
-    QChar* chars = result.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (chars[i].isHighSurrogate() && i + 1 < n && chars[i + 1].isLowSurrogate()) {
-            ++i; // a proper pair: a character outside the basic plane
-            continue;
-        }
-        if (chars[i].isSurrogate())
-            chars[i] = QChar::ReplacementCharacter;
-    }
-    return result;
-}
-
 // The program's texts use "\r\n" as line breaks (they are also written to
 // logs); a Qt widget wants "\n".
 inline QString DisplayText(std::u16string_view text) {
@@ -45,5 +26,13 @@ inline QString DisplayText(std::u16string_view text) {
     result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return result;
 }
+
+// A file name or path as a window shows it on one line: each raw byte of a
+// name that is not valid UTF-8 (a lone surrogate of the codec) becomes
+// U+FFFD, and each control character its visible picture (U+2400 + code for
+// C0, U+2421 for DEL, U+FFFD for C1 and the explicit direction controls),
+// so that no name can break a line, reverse or hide part of itself. For display only: the program
+// keeps working on the stored text.
+QString DisplayFileText(std::u16string_view text);
 
 } // namespace vdx
