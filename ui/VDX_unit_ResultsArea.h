@@ -66,6 +66,8 @@ public:
     int CurrentRow() const;
     TFileIndex CurrentFile() const;
     bool FileRowCurrent() const { return CurrentFile() != TFileIndex::kNone; }
+    // Makes row the current (and selected) results row, as a click would.
+    void SelectRow(int row) { SelectGridRow(row, false); }
     // The navigator's current group, -1 when none.
     std::int64_t CurrentNavPos() const;
 

@@ -3,20 +3,31 @@
 // the adjusting of the columns, over a small store built by hand.
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTableView>
 #include <QtTest>
 #include <memory>
+#include <unistd.h>
 
+#include "engine/VDX_unit_CsvReport.h"
 #include "engine/VDX_unit_Marks.h"
+#include "engine/VDX_unit_SearchRun.h"
 #include "engine/VDX_unit_ViewTexts.h"
 #include "engine/VDX_unit_Views.h"
 #include "persistence/VDX_unit_Columns.h"
 #include "persistence/VDX_unit_Settings.h"
 #include "platform/qt/VDX_unit_QtText.h"
+#include "platform/qt/VDX_unit_SaveDialog.h"
+#include "platform/qt/VDX_unit_Shell.h"
 #include "tests/support/VDX_test_Store.h"
+#include "tests/support/VDX_test_TempTree.h"
 #include "tests/ui/support/VDX_uitest_Support.h"
+#include "ui/VDX_form_Main.h"
 #include "ui/VDX_unit_ResultsArea.h"
 #include "ui/VDX_unit_ResultsModel.h"
 
@@ -98,6 +109,45 @@ struct TFixture {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
     }
     int Column(int id) const { return area->GridModel()->ColumnOf(id); }
+};
+
+// Records the programs the shell actions would start.
+class TRecordingLauncher : public TShellLauncher {
+public:
+    int Run(const QString& program, const QStringList& arguments, int) override {
+        runs << (QStringList{program} + arguments);
+        return 0;
+    }
+    QList<QStringList> runs;
+};
+
+// A main window over a search of tree (whose duplicates the test made),
+// searched through its own command.
+struct TSearched {
+    TSettings settings;
+    TSearchRun run;
+    std::unique_ptr<Tform_Main> window;
+
+    explicit TSearched(const test::TTempTree& tree) {
+        InitGlobals(settings, u"DejaVu Sans", 9);
+        auto path = std::make_unique<TSearchData>();
+        path->SearchPath = ToU16(QString::fromStdString(tree.Root()));
+        settings.currentSet.AddOwned(std::move(path));
+        window = std::make_unique<Tform_Main>(settings, run);
+        window->show();
+        // Shortcuts reach only the active window.
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        uitest::WhenModal(QStringLiteral("form_ScanInfo"), [](QWidget* info) {
+            info->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+        });
+        window->Action(QStringLiteral("actStartSearch"))->trigger();
+        QApplication::setActiveWindow(window.get()); // the modal windows have gone
+    }
+    QAction* Action(const char* name) const { return window->Action(QString::fromLatin1(name)); }
+    QTableView* Grid() const {
+        return window->findChild<QTableView*>(QStringLiteral("SG_Results"));
+    }
 };
 
 } // namespace
@@ -368,6 +418,126 @@ private slots:
         look.Take(f.settings, QApplication::font(), dark);
         QCOMPARE(look.ReadableOn(QColor(226, 241, 252)), QColor(Qt::black));
         QCOMPARE(look.ReadableOn(QColor(20, 20, 20)), QColor(Qt::white));
+    }
+
+    void ReportCommandWritesTheViewAsTheEngineDoes() {
+        test::TTempTree tree;
+        tree.File("a/x.txt", "hello");
+        tree.File("b/x.txt", "hello");
+        tree.File("b,c/x.txt", "hello"); // a comma in a folder name
+        TSearched searched(tree);
+        searched.window->Results()->SortGrid(kGridColPath, false);
+        QVERIFY(searched.Action("actResAct_Report")->isEnabled());
+        TSaveDialogRequest asked;
+        const QString file = uitest::TestHome() + QStringLiteral("/report.csv");
+        SetSaveDialogHook([&](const TSaveDialogRequest& request) {
+            asked = request;
+            return std::optional<QString>(file);
+        });
+        uitest::TMessageBoxAnswers boxes;
+        boxes.Queue(kIdOk);
+        QTest::keyClick(searched.window.get(), Qt::Key_R, Qt::ControlModifier);
+        SetSaveDialogHook({});
+        QCOMPARE(asked.title, QStringLiteral("Save search results from view 'Same name'"));
+        QVERIFY(asked.proposedPath.contains(QStringLiteral("VDX view 'Same name' (")));
+        QVERIFY(asked.proposedPath.endsWith(QStringLiteral(").csv")));
+        QCOMPARE(boxes.Shown().size(), std::size_t{1});
+        QCOMPARE(boxes.Shown().front().caption, QStringLiteral("Report is saved"));
+        QCOMPARE(boxes.LastText(),
+                 QStringLiteral("The report was successfelly saved to the CSV file \n\n\"") + file +
+                     QStringLiteral("\""));
+        // The same bytes as the engine's report of the view in its order,
+        // but for the minute in the first line.
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = saved.readAll().split('\n');
+        class TMemorySink : public TByteSink {
+        public:
+            int Write(std::string_view bytes) override {
+                text.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+                return 0;
+            }
+            QByteArray text;
+        } sink;
+        QCOMPARE(WriteCsvReport(sink, searched.run.Store(), kViewSameName, TCsvReportOptions{}), 0);
+        QList<QByteArray> expected = sink.text.split('\n');
+        QVERIFY(lines.front().startsWith("Report created "));
+        lines.pop_front();
+        expected.pop_front();
+        QCOMPARE(lines, expected);
+        QCOMPARE(lines.at(2), QByteArray("Grp,Name,Ext,Path,Size,Date,Attr\r"));
+        // Path descending (a folder's own path sorts before a longer name);
+        // a comma in a path keeps its field whole.
+        QVERIFY(lines.at(4).contains("/b,c/\","));
+        QVERIFY(lines.at(5).contains("/b/,"));
+        QVERIFY(lines.at(6).contains("/a/,"));
+    }
+
+    void FileCommandsUseTheExactNameAndReportAMissingFile() {
+        test::TTempTree tree;
+        tree.File("a/caf\xe9.txt", "same"); // Latin-1 bytes, not UTF-8
+        tree.File("b/caf\xe9.txt", "same");
+        TSearched searched(tree);
+        TRecordingLauncher launcher;
+        TShellLauncher* previous = SetShellLauncher(&launcher);
+        QTableView* grid = searched.Grid();
+        grid->setFocus();
+        // On the title row Enter opens nothing, and the file actions are off.
+        QVERIFY(!searched.Action("actResAct_OpenFile")->isEnabled());
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(launcher.runs.isEmpty());
+        QTest::keyClick(grid, Qt::Key_Down);
+        QVERIFY(searched.Action("actResAct_OpenFile")->isEnabled());
+        QVERIFY(searched.Action("actResAct_MarkGroup")->isEnabled());
+        // The cell shows a replacement character; the command gets the bytes.
+        const int name = searched.window->Results()->GridModel()->ColumnOf(kGridColName);
+        QCOMPARE(grid->model()->index(1, name).data().toString(),
+                 QStringLiteral("caf") + QChar(0xFFFD));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(launcher.runs.size(), 1);
+        QCOMPARE(launcher.runs.front().front(), QStringLiteral("xdg-open"));
+        QVERIFY(launcher.runs.front().last().endsWith(QStringLiteral("/a/caf%E9.txt")));
+        // Gone since the search: the failure box, nothing started.
+        ::unlink(tree.Path("a/caf\xe9.txt").c_str());
+        uitest::TMessageBoxAnswers boxes;
+        boxes.Queue(kIdOk);
+        boxes.Queue(kIdOk);
+        searched.Action("actResAct_OpenFile")->trigger();
+        searched.Action("actResAct_Explore")->trigger();
+        QCOMPARE(launcher.runs.size(), 1);
+        QCOMPARE(boxes.Shown().size(), std::size_t{2});
+        QCOMPARE(boxes.Shown()[0].caption, QStringLiteral("File opening failed"));
+        QCOMPARE(boxes.Shown()[1].caption, QStringLiteral("Explore file folder failed"));
+        QVERIFY(boxes.LastText().startsWith(QStringLiteral("No such file or directory\n\n")));
+        QVERIFY(boxes.LastText().endsWith(QStringLiteral("The specified file was not found.")));
+        SetShellLauncher(previous);
+    }
+
+    void KeysMarkWithoutTheMouse() {
+        test::TTempTree tree;
+        for (const char* folder : {"a", "b", "c"})
+            tree.File(std::string(folder) + "/same.txt", "twin");
+        TSearched searched(tree);
+        QTableView* grid = searched.Grid();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Space);
+        const TScanData& store = searched.run.Store();
+        QCOMPARE(ViewFigures(store, kViewSameName).m_markedFiles, 1u);
+        auto* panel = searched.window->findChild<QLabel*>(QStringLiteral("StatusBar_Panel2"));
+        QCOMPARE(panel->text(), QStringLiteral(" 0 Kb in 1 marked file(s)"));
+        QTest::keyClick(grid, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(ViewFigures(store, kViewSameName).m_markedFiles, 3u);
+        QTest::keyClick(grid, Qt::Key_M, Qt::ControlModifier);
+        QCOMPARE(ViewFigures(store, kViewSameName).m_markedFiles, 0u);
+        QTest::keyClick(grid, Qt::Key_M, Qt::ControlModifier);
+        QCOMPARE(ViewFigures(store, kViewSameName).m_markedFiles, 3u);
+        QCOMPARE(panel->text(), QStringLiteral(" 0 Kb in 3 marked file(s)"));
+        auto* tabs = searched.window->findChild<QTabBar*>(QStringLiteral("TabControl"));
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Same &name [3]"));
+        // Another view has marks of its own.
+        searched.Action("actView_SS")->trigger();
+        QCOMPARE(panel->text(), QStringLiteral(" 0 Kb in 0 marked file(s)"));
     }
 
     void AdjustingSpreadsTheFlexibleColumns() {
