@@ -34,6 +34,7 @@
 #include "ui/VDX_unit_ResultsArea.h"
 #include "ui/VDX_unit_SearchSetModel.h"
 #include "ui/VDX_unit_SetsStore.h"
+#include "ui/VDX_unit_UniformTableView.h"
 #include "ui/VDX_unit_ToolBars.h"
 
 namespace vdx {
@@ -294,7 +295,7 @@ void Tform_Main::CreateLayout() {
             SelectView(tab);
     });
     PaneLayout(sgPane)->addWidget(m_tabs);
-    m_sgResults = new QTableView;
+    m_sgResults = new TUniformTableView;
     m_sgResults->setObjectName(QStringLiteral("SG_Results"));
     m_sgResults->setAccessibleName(tr("Search results"));
     PaneLayout(sgPane)->addWidget(m_sgResults, 1);
@@ -306,7 +307,7 @@ void Tform_Main::CreateLayout() {
     PaneLayout(m_pnlNavigator)
         ->addWidget(CaptionBar("pnlNavigatorCap", tr(" Navigator"),
                                Action(QStringLiteral("actHide_Navigator"))));
-    m_sgNavigator = new QTableView;
+    m_sgNavigator = new TUniformTableView;
     m_sgNavigator->setObjectName(QStringLiteral("SG_Navigator"));
     m_sgNavigator->setAccessibleName(tr("Navigator"));
     PaneLayout(m_pnlNavigator)->addWidget(m_sgNavigator, 1);

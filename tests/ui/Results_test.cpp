@@ -29,6 +29,7 @@
 #include "tests/ui/support/VDX_uitest_Support.h"
 #include "ui/VDX_form_Main.h"
 #include "ui/VDX_unit_ResultsArea.h"
+#include "ui/VDX_unit_UniformTableView.h"
 #include "ui/VDX_unit_ResultsModel.h"
 
 using namespace vdx;
@@ -64,8 +65,8 @@ struct TFixture {
         InitGlobals(settings, u"DejaVu Sans", 9);
         test::BuildGroupedStore(store, Files());
         test::AddContentViews(store);
-        grid = new QTableView(&window);
-        navigator = new QTableView(&window);
+        grid = new TUniformTableView(&window);
+        navigator = new TUniformTableView(&window);
         grid->setGeometry(0, 0, 700, 400);
         navigator->setGeometry(700, 0, 300, 400);
         window.resize(1000, 400);
@@ -215,8 +216,8 @@ private slots:
         TScanData empty;
         TSettings settings;
         InitGlobals(settings, u"DejaVu Sans", 9);
-        QTableView grid;
-        QTableView navigator;
+        TUniformTableView grid;
+        TUniformTableView navigator;
         TResultsArea area(empty, settings, &grid, &navigator);
         area.Rebuild(1);
         QCOMPARE(area.GridModel()->rowCount(), 0);
