@@ -50,7 +50,8 @@ struct TBench {
     long gridKb = 0;
 
     TBench() {
-        bench::FillAndGroup(store, 1'000'000);
+        // Sizes below 60,000 bytes: nearly every file is in Same size.
+        bench::FillAndGroup(store, 1'000'000, 60'000);
         InitGlobals(settings, u"DejaVu Sans", 9);
         window.resize(1200, 700);
         grid = new TUniformTableView(&window);

@@ -38,7 +38,7 @@ void AppendNumber(std::u16string& out, std::uint32_t value) {
 
 } // namespace
 
-void FillAndGroup(TScanData& store, std::uint32_t fileCount) {
+void FillAndGroup(TScanData& store, std::uint32_t fileCount, std::uint32_t maxSize) {
     TRandom rng(42);
     store.ClearForNewSearch();
     std::u16string path;
@@ -56,7 +56,7 @@ void FillAndGroup(TScanData& store, std::uint32_t fileCount) {
             name = kWords[rng.Below(8)];
             AppendNumber(name, rng.Below(20000));
             name += kExtensions[rng.Below(5)];
-            std::uint64_t size = rng.Below(50) == 0 ? 0 : 1 + rng.Below(3'000'000);
+            std::uint64_t size = rng.Below(50) == 0 ? 0 : 1 + rng.Below(maxSize);
             if (store.AddFile(0, static_cast<std::uint32_t>(folder), name, size,
                               132000000000000000LL + rng.Below(1u << 20), 0x20) == 0)
                 ++added;

@@ -10,7 +10,9 @@
 
 namespace vdx::bench {
 
-// Empties store, adds fileCount files as a scan would and groups them.
-void FillAndGroup(TScanData& store, std::uint32_t fileCount);
+// Empties store, adds fileCount files of at most maxSize bytes as a scan
+// would and groups them. A small maxSize makes nearly every file share its
+// size with another, so that Same size lists nearly all of them.
+void FillAndGroup(TScanData& store, std::uint32_t fileCount, std::uint32_t maxSize = 3'000'000);
 
 } // namespace vdx::bench

@@ -364,8 +364,7 @@ void TResultsArea::AdjustColumns() {
         return;
     const QFontMetrics bold(header->font());
     const QFontMetrics font(m_look.resultFont);
-    const TWidestValues widest =
-        m_gridModel->Open() ? WidestValues(m_store, m_view) : TWidestValues{};
+    const TWidestValues widest = Widest();
     std::vector<int> ids;
     std::vector<int> start;
     std::vector<int> content;
@@ -423,6 +422,19 @@ void TResultsArea::AdjustColumns() {
     }
 }
 
+TWidestValues TResultsArea::Widest() {
+    if (!m_gridModel->Open())
+        return {};
+    // A walk over every row of the view: done once per view and revision,
+    // not on every resize.
+    TCachedWidest& cached = m_widest[static_cast<std::size_t>(ViewSlot(m_view))];
+    if (cached.revision != m_store.Revision()) {
+        cached.values = WidestValues(m_store, m_view);
+        cached.revision = m_store.Revision();
+    }
+    return cached.values;
+}
+
 void TResultsArea::SetAutosize(bool on) {
     m_layout.autosize = on;
     if (on)
@@ -436,8 +448,7 @@ void TResultsArea::AdjustNavigatorColumns() {
         return;
     const QFontMetrics bold(header->font());
     const QFontMetrics font(QApplication::font());
-    const TWidestValues widest =
-        m_navModel->Open() ? WidestValues(m_store, m_view) : TWidestValues{};
+    const TWidestValues widest = Widest();
     // The column that takes the rest: the name, the folder, or the file size
     // where there is no name.
     int restColumn = -1;

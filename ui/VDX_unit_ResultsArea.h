@@ -16,6 +16,7 @@
 
 #include "engine/VDX_unit_Indexes.h"
 #include "engine/VDX_unit_ScanData.h"
+#include "engine/VDX_unit_Views.h"
 #include "ui/VDX_unit_ResultsModel.h"
 
 class QTableView;
@@ -116,6 +117,8 @@ private:
     void AdjustNavigatorColumns();
     void UpdateSortIndicators();
     void UpdateEmptyNotes();
+    // The view's widest values (for column widths), kept per revision.
+    TWidestValues Widest();
     void OnGridCurrentChanged(int row);
     void OnNavigatorCurrentChanged(int row);
     void SelectGridRow(int row, bool toTop);
@@ -155,6 +158,11 @@ private:
     };
     std::array<TSortedAs, kViewCount> m_gridSorted{};
     std::array<TSortedAs, kViewCount> m_navSorted{};
+    struct TCachedWidest {
+        std::uint64_t revision = ~std::uint64_t{0};
+        TWidestValues values;
+    };
+    std::array<TCachedWidest, kViewCount> m_widest{};
 };
 
 } // namespace vdx
