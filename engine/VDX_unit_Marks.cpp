@@ -81,11 +81,30 @@ bool ToggleRowMark(TScanData& store, TViewKind view, TRow row) {
 
 void MarkAll(TScanData& store, TViewKind view, bool on) {
     view = NormalizeViewKind(view);
-    const TRecordTable<TViewRowItem>& rows = store.Rows(view);
-    for (std::uint32_t r = 0; r < rows.Count(); ++r) {
-        if (ValidFileRow(store, rows[r]))
-            ApplyMark(store, view, static_cast<std::uint32_t>(rows[r].m_file), on);
+    const std::uint8_t bit = ViewMarkBit(view);
+    const std::uint32_t groups = store.GroupCount(view);
+    // The file rows of a view are the files in one of its groups. Walking
+    // the file table in memory order instead of the rows (which jump
+    // through it) keeps a million files well within the time of a click.
+    for (TScanFileItem& f : store.Files(kKey)) {
+        const std::int32_t group = FileItemGroup(f, view);
+        if (group >= 0 && static_cast<std::uint32_t>(group) < groups)
+            f.m_marks = static_cast<std::uint8_t>(on ? (f.m_marks | bit) : (f.m_marks & ~bit));
     }
+    // Every group is now wholly marked or wholly clear.
+    std::uint64_t files = 0;
+    std::uint64_t bytes = 0;
+    for (std::uint32_t g = 0; g < groups; ++g) {
+        TGroupHead& head = store.GroupHead(kKey, view, g);
+        head.m_markedCount = on ? head.m_fileCount : 0;
+        store.SetGroupMarkState(kKey, view, g, MarkStateOf(head.m_markedCount, head.m_fileCount));
+        files += head.m_markedCount;
+        if (on && view != kViewZeroSize)
+            bytes += store.GroupTotalBytes(view, g);
+    }
+    TViewCounters& counters = store.Counters(kKey, view);
+    counters.m_markedFiles = static_cast<std::uint32_t>(files);
+    counters.m_markedBytes = bytes;
     store.AnnounceViewChanged(view, TViewChange::Marks);
 }
 

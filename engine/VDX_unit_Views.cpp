@@ -274,6 +274,22 @@ std::int32_t RowNavigatorNumber(const TScanData& store, TViewKind view, TRow row
     return store.GroupHead(view, static_cast<std::uint32_t>(item->m_group)).m_navPosition + 1;
 }
 
+TRow RowOfFile(const TScanData& store, TViewKind view, TFileIndex file) {
+    if (file.Value() < 0 || static_cast<std::uint32_t>(file.Value()) >= store.FileCount())
+        return TRow::kNone;
+    const std::int32_t group = store.FileGroup(static_cast<std::uint32_t>(file.Value()), view);
+    if (!GroupExists(store, view, group))
+        return TRow::kNone;
+    const TGroupHead& head = store.GroupHead(view, static_cast<std::uint32_t>(group));
+    const TRecordTable<TViewRowItem>& rows = store.Rows(view);
+    const std::int64_t first = head.m_headerRow;
+    const std::int64_t end = std::min<std::int64_t>(first + head.m_fileCount, rows.Count());
+    for (std::int64_t row = std::max<std::int64_t>(first, 0); row < end; ++row)
+        if (rows[static_cast<std::uint32_t>(row)].m_file == file.Value())
+            return TRow{row};
+    return TRow::kNone;
+}
+
 // ---- Navigator ----
 
 std::uint32_t NavigatorCount(const TScanData& store, TViewKind view) {

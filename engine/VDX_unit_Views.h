@@ -28,6 +28,10 @@ bool RowMark(const TScanData& store, TViewKind view, TRow row);
 std::int32_t RowGroupNumber(const TScanData& store, TViewKind view, TRow row);
 // Navigator position + 1 of the row's group; -1 out of range.
 std::int32_t RowNavigatorNumber(const TScanData& store, TViewKind view, TRow row);
+// The row that shows the file in the view, looked for among the rows of the
+// file's group only (a sort moves a file within its group, never out of
+// it); TRow::kNone when the file is in no group of the view.
+TRow RowOfFile(const TScanData& store, TViewKind view, TFileIndex file);
 
 // ---- Positions of the group navigator ----
 

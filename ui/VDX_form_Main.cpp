@@ -31,8 +31,10 @@
 #include "platform/qt/VDX_unit_QtMessages.h"
 #include "platform/qt/VDX_unit_QtText.h"
 #include "platform/qt/VDX_unit_WindowPlacement.h"
+#include "ui/VDX_unit_ResultsArea.h"
 #include "ui/VDX_unit_SearchSetModel.h"
 #include "ui/VDX_unit_SetsStore.h"
+#include "ui/VDX_unit_UniformTableView.h"
 #include "ui/VDX_unit_ToolBars.h"
 
 namespace vdx {
@@ -68,6 +70,27 @@ Tform_Main::Tform_Main(TSettings& settings, TSearchRun& run, QWidget* parent)
     CreateMenus();
     CreateLayout();
     CreateToolBars();
+    m_results = new TResultsArea(m_run.Store(), m_settings, m_sgResults, m_sgNavigator, this);
+    connect(m_results, &TResultsArea::StateChanged, this, &Tform_Main::ResultsStateChanged);
+    connect(m_results, &TResultsArea::OpenRequested, this, [this] { FileCommand(0); });
+    connect(m_results, &TResultsArea::GridMenuRequested, this, [this](const QPoint& pos) {
+        UpdateActions();
+        menuBar()->findChild<QMenu*>(QStringLiteral("pupSearchResults"))->popup(pos);
+    });
+    connect(m_results, &TResultsArea::HeaderMenuRequested, this, [this](const QPoint& pos) {
+        const int id = m_results->HeaderMenuColumn();
+        const bool sortable = TResultsArea::Sortable(id);
+        const TColumnList& layout = m_settings.Columns(TColumnLayout::Results);
+        QAction* asc = Action(QStringLiteral("actSG_SortAsc"));
+        QAction* des = Action(QStringLiteral("actSG_SortDes"));
+        asc->setEnabled(sortable);
+        des->setEnabled(sortable);
+        asc->setChecked(sortable && layout.sortColumn == id && layout.ascending);
+        des->setChecked(sortable && layout.sortColumn == id && !layout.ascending);
+        m_pupSGColumns->popup(pos);
+    });
+    connect(m_results, &TResultsArea::NavigatorMenuRequested, this,
+            [this](const QPoint& pos) { m_pupNavigator->popup(pos); });
     m_run.Store().SetObserver(this);
 
     BuildSetColumns();
@@ -77,6 +100,8 @@ Tform_Main::Tform_Main(TSettings& settings, TSearchRun& run, QWidget* parent)
     SetHelpContext(this, 1);
     SetHelpContext(m_lsvCurrentSet, 1);
     SetHelpContext(m_lbxSetsStore, 2);
+    SetHelpContext(m_sgResults, 7 + m_currentView);
+    SetHelpContext(m_sgNavigator, 13 + m_currentView);
     // Client area at least 700 x 520.
     setMinimumSize(700, 520 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     ApplyPaneMinimums();
@@ -270,12 +295,9 @@ void Tform_Main::CreateLayout() {
             SelectView(tab);
     });
     PaneLayout(sgPane)->addWidget(m_tabs);
-    m_sgResults = new QTableView;
+    m_sgResults = new TUniformTableView;
     m_sgResults->setObjectName(QStringLiteral("SG_Results"));
     m_sgResults->setAccessibleName(tr("Search results"));
-    m_sgResults->verticalHeader()->hide();
-    m_sgResults->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_sgResults->setShowGrid(true);
     PaneLayout(sgPane)->addWidget(m_sgResults, 1);
     m_bars[2] = MakeBar("tlbResult", tr("Result tools"));
     PaneLayout(sgPane)->addWidget(m_bars[2]);
@@ -285,10 +307,9 @@ void Tform_Main::CreateLayout() {
     PaneLayout(m_pnlNavigator)
         ->addWidget(CaptionBar("pnlNavigatorCap", tr(" Navigator"),
                                Action(QStringLiteral("actHide_Navigator"))));
-    m_sgNavigator = new QTableView;
+    m_sgNavigator = new TUniformTableView;
     m_sgNavigator->setObjectName(QStringLiteral("SG_Navigator"));
     m_sgNavigator->setAccessibleName(tr("Navigator"));
-    m_sgNavigator->verticalHeader()->hide();
     PaneLayout(m_pnlNavigator)->addWidget(m_sgNavigator, 1);
     m_tlbFull = MakeBar("tlbFull", tr("Vardex links"));
     m_tlbFull->setContextMenuPolicy(Qt::NoContextMenu);
@@ -608,12 +629,29 @@ void Tform_Main::StoreRatio(int which) {
 
 void Tform_Main::RebuildResults() {
     m_busy = true;
+    m_results->Rebuild(m_currentView);
     UpdateTabCaptions();
     {
         const QSignalBlocker block(m_tabs);
         m_tabs->setCurrentIndex(m_currentView);
     }
     m_busy = false;
+    UpdateStatusBar();
+    UpdateActions();
+}
+
+void Tform_Main::UpdateStatusBar() {
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        const QString text = m_results->StatusText(static_cast<int>(i));
+        m_panels[i]->setText(text);
+        m_panels[i]->setVisible(!text.isEmpty());
+    }
+}
+
+void Tform_Main::ResultsStateChanged() {
+    if (m_busy)
+        return;
+    UpdateStatusBar();
     UpdateActions();
 }
 
@@ -634,18 +672,17 @@ void Tform_Main::SelectView(int tab) {
         return;
     m_currentView = tab;
     m_settings.ResultView = tab;
-    {
-        const QSignalBlocker block(m_tabs);
-        m_tabs->setCurrentIndex(tab);
-    }
-    UpdateActions();
+    SetHelpContext(m_sgResults, 7 + tab);
+    SetHelpContext(m_sgNavigator, 13 + tab);
+    RebuildResults();
 }
 
 // ---------------------------------------------------------------------------
 // Store notices
 
 void Tform_Main::StoreClearing(TStoreChange) {
-    // The grid and the navigator drop their rows here once they have them.
+    // The rows the grids know are about to go.
+    m_results->Close();
 }
 
 void Tform_Main::StoreCleared(TStoreChange) {
@@ -655,6 +692,8 @@ void Tform_Main::StoreCleared(TStoreChange) {
 
 void Tform_Main::StoreBusy() {
     m_storeBusy = true;
+    m_results->Close();
+    UpdateStatusBar();
 }
 
 void Tform_Main::StoreIdle() {
@@ -662,11 +701,13 @@ void Tform_Main::StoreIdle() {
     RebuildResults();
 }
 
-void Tform_Main::ViewChanged(TViewKind, TViewChange) {
-    if (!m_storeBusy) {
-        UpdateTabCaptions();
-        UpdateActions();
-    }
+void Tform_Main::ViewChanged(TViewKind view, TViewChange change) {
+    if (m_storeBusy)
+        return;
+    m_results->ViewChanged(view, change);
+    UpdateTabCaptions();
+    UpdateStatusBar();
+    UpdateActions();
 }
 
 // ---------------------------------------------------------------------------
@@ -742,6 +783,7 @@ void Tform_Main::closeEvent(QCloseEvent* event) {
             bag->width = header->sectionSize(logical);
     }
     SaveRowStates();
+    m_results->CollectWidths();
     CollectMainPlacement(this, m_settings.mainPlacement);
     SaveSettings(m_settings);
     event->accept();

@@ -34,6 +34,7 @@ class TSettings;
 class TSearchSetModel;
 class TSearchData;
 class TSetsStoreList;
+class TResultsArea;
 
 // Message numbers the main window posts or receives.
 inline constexpr int kMsgSetColumnsMoved = 1024 + 5; // a search set header was dragged
@@ -54,6 +55,8 @@ public:
     QAction* Action(const QString& name) const { return m_actions.value(name, nullptr); }
     // The current view, 0..5 in tab order.
     int CurrentView() const { return m_currentView; }
+    // The results grid and navigator with their behaviour.
+    TResultsArea* Results() const { return m_results; }
     // Recomputes the enabled and checked state of every action.
     void UpdateActions();
     // The caller the search and comparison workers get: the progress
@@ -124,6 +127,14 @@ private:
     void StoreCommand(int which);
     void OpenWebsite();
     void OpenFeedback();
+    // The four shell actions on the current results row's file (0 open,
+    // 1 text editor, 2 explore, 3 properties), with their failure box.
+    void FileCommand(int which);
+    void MarkGroup();
+    void MarkAll();
+    void SmartMark();
+    void ResultColumnsDialog();
+    void SaveReport();
 
     // The windows the commands open (VDX_form_MainWindows.cpp).
     // Shows the search path dialog for path; true on OK.
@@ -137,6 +148,9 @@ private:
     // Results area.
     void RebuildResults();
     void UpdateTabCaptions();
+    void UpdateStatusBar();
+    // The actions and the status bar follow the results' state.
+    void ResultsStateChanged();
 
     // Pane ratios.
     void ApplyRatios();
@@ -165,6 +179,7 @@ private:
     QTabBar* m_tabs = nullptr;
     QTableView* m_sgResults = nullptr;
     QTableView* m_sgNavigator = nullptr;
+    TResultsArea* m_results = nullptr;
     std::array<QToolBar*, kToolBarCount> m_bars{};
     std::array<std::unique_ptr<TBarView>, kToolBarCount> m_barViews;
     QToolBar* m_tlbFull = nullptr;
@@ -173,6 +188,8 @@ private:
     QMenu* m_pupCurrentSetColumns = nullptr;
     QMenu* m_pupReportMenu = nullptr;
     QMenu* m_pupSetStoreLbx = nullptr;
+    QMenu* m_pupSGColumns = nullptr;
+    QMenu* m_pupNavigator = nullptr;
     int m_headerMenuColumn = -1; // the list column whose header was right-clicked
 };
 

@@ -13,6 +13,7 @@
 #include "persistence/VDX_unit_Settings.h"
 #include "platform/qt/VDX_unit_Help.h"
 #include "ui/VDX_form_Main.h"
+#include "ui/VDX_unit_ResultsArea.h"
 #include "ui/VDX_unit_SearchSetModel.h"
 #include "ui/VDX_unit_SetsStore.h"
 
@@ -187,29 +188,55 @@ void Tform_Main::CreateActions() {
         viewGroup->addAction(view);
         connect(view, &QAction::triggered, this, [this, tab] { SelectView(tab); });
     }
-    AddAction("actSG_Columns", tr("Columns..."), none, tr("Columns settings..."), -1);
-    AddAction("actSG_AdjustColumns", tr("Adjust result columns"), none, {}, 18);
-    AddAction("actSG_Autosize", tr("Autosize columns"), none, {}, -1)->setCheckable(true);
-    AddAction("actSG_SortAsc", tr("Sort Ascending"), none, {}, -1)->setCheckable(true);
-    AddAction("actSG_SortDes", tr("Sort Descending"), none, {}, -1)->setCheckable(true);
+    connect(AddAction("actSG_Columns", tr("Columns..."), none, tr("Columns settings..."), -1),
+            &QAction::triggered, this, &Tform_Main::ResultColumnsDialog);
+    connect(AddAction("actSG_AdjustColumns", tr("Adjust result columns"), none, {}, 18),
+            &QAction::triggered, this, [this] { m_results->AdjustColumns(); });
+    QAction* sgAutosize = AddAction("actSG_Autosize", tr("Autosize columns"), none, {}, -1);
+    sgAutosize->setCheckable(true);
+    connect(sgAutosize, &QAction::triggered, this, [this](bool on) {
+        m_results->SetAutosize(on);
+        UpdateActions();
+    });
+    QAction* sgAsc = AddAction("actSG_SortAsc", tr("Sort Ascending"), none, {}, -1);
+    QAction* sgDes = AddAction("actSG_SortDes", tr("Sort Descending"), none, {}, -1);
+    sgAsc->setCheckable(true);
+    sgDes->setCheckable(true);
+    connect(sgAsc, &QAction::triggered, this,
+            [this] { m_results->SortGrid(m_results->HeaderMenuColumn(), true); });
+    connect(sgDes, &QAction::triggered, this,
+            [this] { m_results->SortGrid(m_results->HeaderMenuColumn(), false); });
 
-    // Acting on the results.
-    AddAction("actResAct_OpenFile", tr("Open file"), Qt::Key_Return, {}, 10);
-    AddAction("actResAct_OpenNotepad", tr("Open with Notepad"), QKeySequence(Qt::ALT | Qt::Key_N),
-              {}, -1);
-    AddAction("actResAct_Explore", tr("Explore file folder"), QKeySequence(Qt::ALT | Qt::Key_E), {},
-              9);
-    AddAction("actResAct_Properties", tr("File properties"), QKeySequence(Qt::ALT | Qt::Key_Return),
-              {}, 11);
-    AddAction("actResAct_MarkGroup", tr("Mark all files in selected group"),
-              QKeySequence(Qt::CTRL | Qt::Key_G), {}, 13);
-    AddAction("actResAct_MarkAll", tr("Mark all files"), QKeySequence(Qt::CTRL | Qt::Key_M), {},
-              12);
-    AddAction("actResAct_SmartMark", tr("Smart mark files"), Qt::Key_F7, {}, 17);
-    AddAction("actResAct_Report", tr("Report: export result into CSV file"),
-              QKeySequence(Qt::CTRL | Qt::Key_R), tr("Save search results into CSV file"), 21);
-    AddAction("actResAct_ReportMenu", tr("Report: export result into CSV file"), none,
-              tr("Save search results into CSV file"), 21);
+    // Acting on the results. Enter opens the current file (keypad Enter
+    // too); while no file row is current the key goes on to the focused
+    // control.
+    QAction* open = AddAction("actResAct_OpenFile", tr("Open file"), Qt::Key_Return, {}, 10);
+    open->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    connect(open, &QAction::triggered, this, [this] { FileCommand(0); });
+    connect(AddAction("actResAct_OpenNotepad", tr("Open with Notepad"),
+                      QKeySequence(Qt::ALT | Qt::Key_N), {}, -1),
+            &QAction::triggered, this, [this] { FileCommand(1); });
+    connect(AddAction("actResAct_Explore", tr("Explore file folder"),
+                      QKeySequence(Qt::ALT | Qt::Key_E), {}, 9),
+            &QAction::triggered, this, [this] { FileCommand(2); });
+    connect(AddAction("actResAct_Properties", tr("File properties"),
+                      QKeySequence(Qt::ALT | Qt::Key_Return), {}, 11),
+            &QAction::triggered, this, [this] { FileCommand(3); });
+    connect(AddAction("actResAct_MarkGroup", tr("Mark all files in selected group"),
+                      QKeySequence(Qt::CTRL | Qt::Key_G), {}, 13),
+            &QAction::triggered, this, &Tform_Main::MarkGroup);
+    connect(AddAction("actResAct_MarkAll", tr("Mark all files"), QKeySequence(Qt::CTRL | Qt::Key_M),
+                      {}, 12),
+            &QAction::triggered, this, &Tform_Main::MarkAll);
+    connect(AddAction("actResAct_SmartMark", tr("Smart mark files"), Qt::Key_F7, {}, 17),
+            &QAction::triggered, this, &Tform_Main::SmartMark);
+    connect(AddAction("actResAct_Report", tr("Report: export result into CSV file"),
+                      QKeySequence(Qt::CTRL | Qt::Key_R), tr("Save search results into CSV file"),
+                      21),
+            &QAction::triggered, this, &Tform_Main::SaveReport);
+    connect(AddAction("actResAct_ReportMenu", tr("Report: export result into CSV file"), none,
+                      tr("Save search results into CSV file"), 21),
+            &QAction::triggered, this, &Tform_Main::SaveReport);
     connect(AddAction("actResAct_ContentCompare", tr("Comparing content for same size files"),
                       Qt::Key_F6, {}, 16),
             &QAction::triggered, this, &Tform_Main::ContentCompare);
@@ -335,6 +362,15 @@ void Tform_Main::CreateMenus() {
     fill(m_pupSetStoreLbx, {"actStore_Save", "actStore_Load", "actStore_Rename", "actStore_Delete",
                             "-", "actHide_SetStore"});
 
+    m_pupSGColumns = new QMenu(this);
+    m_pupSGColumns->setObjectName(QStringLiteral("pupSGColumns"));
+    fill(m_pupSGColumns, {"actSG_SortAsc", "actSG_SortDes", "-", "actSG_Columns",
+                          "actSG_AdjustColumns", "actSG_Autosize"});
+
+    m_pupNavigator = new QMenu(this);
+    m_pupNavigator->setObjectName(QStringLiteral("pupNavigator"));
+    fill(m_pupNavigator, {"actHide_Navigator"});
+
     m_pupReportMenu = new QMenu(this);
     m_pupReportMenu->setObjectName(QStringLiteral("pupReportMenu"));
     fill(m_pupReportMenu, {"actResAct_Report", "-", "actOptions_Report"});
@@ -376,30 +412,26 @@ void Tform_Main::UpdateActions() {
     const bool viewHasFiles = figures.m_fileRows > 0;
     const bool viewHasMarks = figures.m_markedFiles > 0;
     const bool sameSizeGroups = resultsExist && ViewFigures(store, kViewSameSize).m_groups > 0;
-    // The results grid comes with its own model; until then no file row is
-    // ever current.
-    const bool fileRowCurrent = false;
+    const bool fileRowCurrent = resultsExist && m_results && m_results->FileRowCurrent();
     set("actResAct_OpenFile", fileRowCurrent);
     set("actResAct_OpenNotepad", fileRowCurrent);
     set("actResAct_Explore", fileRowCurrent);
     set("actResAct_Properties", fileRowCurrent);
     set("actResAct_MarkGroup", fileRowCurrent);
-    // Windows that come later stay disabled until they exist.
-    const bool laterWindows = false;
-    set("actResAct_MarkAll", laterWindows && viewHasFiles);
-    set("actResAct_SmartMark", laterWindows && viewHasFiles);
-    set("actResAct_Report", laterWindows && viewHasFiles);
-    set("actResAct_ReportMenu", laterWindows && viewHasFiles);
+    set("actResAct_MarkAll", viewHasFiles);
+    set("actResAct_Report", viewHasFiles);
+    set("actResAct_ReportMenu", viewHasFiles);
     set("actResAct_ContentCompare",
         resultsExist && !store.Status().m_contentDone && sameSizeGroups);
+    set("actResAct_ScanInfo", resultsExist);
+    set("actResAct_SmartMark", viewHasFiles);
+    // Windows that come later stay disabled until they exist.
+    const bool laterWindows = false;
     set("actResAct_Delete", laterWindows && resultsExist && viewHasMarks);
     set("actResAct_CopyTo", laterWindows && resultsExist && viewHasMarks);
     set("actResAct_MoveTo", laterWindows && resultsExist && viewHasMarks);
-    set("actResAct_ScanInfo", resultsExist);
-    for (const char* name :
-         {"actRemoveEmpty", "actEnvironmentVars", "actLogViewer", "actOptions", "actOptions_Report",
-          "actHlp_About", "actSG_Columns", "actSG_AdjustColumns", "actSG_Autosize", "actSG_SortAsc",
-          "actSG_SortDes"})
+    for (const char* name : {"actRemoveEmpty", "actEnvironmentVars", "actLogViewer", "actOptions",
+                             "actOptions_Report", "actHlp_About"})
         set(name, laterWindows);
 }
 

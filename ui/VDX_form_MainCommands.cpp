@@ -2,13 +2,26 @@
 // store, the dialogs it opens.
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QTreeView>
 #include <QUrl>
+#include <cerrno>
 #include <memory>
+#include <sys/stat.h>
+
+#include "engine/VDX_unit_CsvReport.h"
+#include "engine/VDX_unit_Helpers.h"
+#include "engine/VDX_unit_ViewTexts.h"
+#include "platform/VDX_unit_SystemError.h"
+#include "platform/VDX_unit_Text.h"
+#include "platform/qt/VDX_unit_SaveDialog.h"
+#include "platform/qt/VDX_unit_Shell.h"
+#include "ui/VDX_unit_ResultsArea.h"
 
 #include "engine/VDX_unit_SearchRun.h"
 #include "engine/VDX_unit_SetCheck.h"
@@ -18,6 +31,7 @@
 #include "platform/qt/VDX_unit_QtText.h"
 #include "ui/VDX_form_Columns.h"
 #include "ui/VDX_form_Main.h"
+#include "ui/VDX_form_SmartMark.h"
 #include "ui/VDX_form_ToolCustom.h"
 #include "ui/VDX_unit_SearchSetModel.h"
 #include "ui/VDX_unit_SetsStore.h"
@@ -187,6 +201,129 @@ void Tform_Main::SetColumnsDialog() {
 void Tform_Main::CustomizeToolBar(TToolBarKind kind) {
     ExecuteToolCustom(this, m_settings.Tool(kind), ToolActions());
     ApplyPaneMinimums();
+}
+
+void Tform_Main::FileCommand(int which) {
+    UpdateActions();
+    if (which < 0 || which > 3 || !m_results->FileRowCurrent())
+        return;
+    const TScanData& store = m_run.Store();
+    const std::u16string path =
+        store.FullPath(static_cast<std::uint32_t>(m_results->CurrentFile().Value()));
+    TShellResult result;
+    // A file gone since the search fails every action the same way (the
+    // file manager would show its folder without it).
+    struct stat info {};
+    if (::lstat(EncodeFileName(path).c_str(), &info) != 0) {
+        result.errorCode = errno;
+        result.shellCode = 2; // the specified file was not found
+    } else {
+        switch (which) {
+        case 0:
+            result = OpenFile(this, path);
+            break;
+        case 1:
+            result = OpenWithNotepad(this, path);
+            break;
+        case 2:
+            result = ExploreFolder(this, path);
+            break;
+        default:
+            result = ShowProperties(this, path);
+            break;
+        }
+    }
+    if (result.Ok())
+        return;
+    static const char16_t* const kCaptions[] = {u"File opening failed", u"File opening failed",
+                                                u"Explore file folder failed",
+                                                u"File properties failed"};
+    std::u16string text = SystemErrorText(result.errorCode);
+    text += u"\r\n\r\n";
+    text += ToU16(DisplayFileText(path));
+    text += u"\r\n\r\n";
+    text += ToU16(ShellErrorText(result.shellCode));
+    MessageBoxCentered(this, text, kCaptions[which], TMsgButtons::Ok, TMsgIcon::Warning);
+}
+
+void Tform_Main::MarkGroup() {
+    UpdateActions();
+    if (Action(QStringLiteral("actResAct_MarkGroup"))->isEnabled())
+        m_results->MarkCurrentGroup();
+}
+
+void Tform_Main::MarkAll() {
+    UpdateActions();
+    if (Action(QStringLiteral("actResAct_MarkAll"))->isEnabled())
+        m_results->MarkAll();
+}
+
+void Tform_Main::SmartMark() {
+    UpdateActions();
+    if (!Action(QStringLiteral("actResAct_SmartMark"))->isEnabled())
+        return;
+    // New marks reach the grids, navigator and status bar through the
+    // store's notice; a cancelled window changed nothing to show.
+    ExecuteSmartMark(this, m_settings, m_run.Store(), ViewOfTab(m_currentView));
+    UpdateStatusBar();
+    UpdateActions();
+}
+
+void Tform_Main::ResultColumnsDialog() {
+    TColumnList& layout = m_settings.Columns(TColumnLayout::Results);
+    m_results->CollectWidths();
+    if (!ExecuteColumns(this, layout))
+        return;
+    m_results->ApplyColumns();
+    UpdateActions();
+}
+
+void Tform_Main::SaveReport() {
+    UpdateActions();
+    if (!Action(QStringLiteral("actResAct_Report"))->isEnabled())
+        return;
+    const TViewKind view = ViewOfTab(m_currentView);
+    const QString viewName = ToQString(ViewCaption(view));
+    // The report folder, its references expanded, is made when missing so
+    // that the dialog opens in it.
+    std::u16string folder = ExpandEnvVars(m_settings.ReportFolder);
+    if (!folder.empty() && folder.back() != u'/')
+        folder += u'/';
+    if (!folder.empty())
+        QDir().mkpath(ToQString(folder));
+    TSaveDialogRequest request;
+    request.owner = this;
+    request.title = tr("Save search results from view '%1'").arg(viewName);
+    request.filter = tr("Comma separated values (*.csv *.CSV)");
+    request.defaultSuffix = QStringLiteral("csv");
+    request.proposedPath = ToQString(ProposedReportPath(folder, view, FormatStampNow()));
+    const std::optional<QString> chosen = AskSaveFileName(request);
+    if (!chosen || chosen->isEmpty())
+        return;
+    TCsvReportOptions options;
+    options.m_summary = m_settings.bReport_Summary;
+    options.m_groups = m_settings.bReport_Groups;
+    const std::u16string path = ToU16(*chosen);
+    TCsvSaveResult saved;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        saved = SaveCsvReport(path, m_run.Store(), view, options);
+        QApplication::restoreOverrideCursor();
+    }
+    if (saved.m_error != 0) {
+        // Not silent, unlike a report that was never begun: the user asked
+        // for a file and must learn that there is none.
+        std::u16string text = u"The report could not be saved to the CSV file\r\n\r\n\"";
+        text += path;
+        text += u"\"\r\n\r\n";
+        text += SystemErrorText(saved.m_error);
+        MessageBoxCentered(this, text, u"Report is not saved", TMsgButtons::Ok, TMsgIcon::Warning);
+        return;
+    }
+    std::u16string text = u"The report was successfelly saved to the CSV file \r\n\r\n\"";
+    text += path;
+    text += u"\"";
+    MessageBoxCentered(this, text, u"Report is saved", TMsgButtons::Ok, TMsgIcon::Warning);
 }
 
 void Tform_Main::OpenWebsite() {

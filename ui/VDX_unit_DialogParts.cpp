@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "persistence/VDX_unit_Settings.h"
+#include "platform/qt/VDX_unit_QtText.h"
 
 namespace vdx {
 
@@ -38,6 +39,19 @@ QColor SettingsColor(std::int32_t value, const QPalette& palette) {
     default:
         return palette.color(QPalette::Active, QPalette::Text);
     }
+}
+
+QFont SettingsFont(const TFontData& data, const QFont& fallback) {
+    QFont font = fallback;
+    if (!data.name.empty())
+        font.setFamily(ToQString(data.name));
+    if (data.size > 0)
+        font.setPointSize(data.size);
+    font.setBold((data.style & kFontBold) != 0);
+    font.setItalic((data.style & kFontItalic) != 0);
+    font.setUnderline((data.style & kFontUnderline) != 0);
+    font.setStrikeOut((data.style & kFontStrikeOut) != 0);
+    return font;
 }
 
 namespace {

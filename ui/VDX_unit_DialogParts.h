@@ -4,6 +4,7 @@
 // splitter positions kept as shares in thousandths.
 
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 #include <QString>
 #include <cstdint>
@@ -12,6 +13,8 @@ class QPushButton;
 class QSplitter;
 
 namespace vdx {
+
+struct TFontData;
 
 // A caption as a screen reader should say it: without its mnemonic "&"
 // and with blanks collapsed.
@@ -25,6 +28,10 @@ QPushButton* MakeDialogButton(const QString& caption, const char* name);
 // selection pair of a focused list, the inactive pair of an unfocused one),
 // anything else as 0x00BBGGRR.
 QColor SettingsColor(std::int32_t value, const QPalette& palette);
+
+// A font of the settings: its name, size and style bits over fallback (an
+// empty name or a size of 0 keeps fallback's). The colour is not a font's.
+QFont SettingsFont(const TFontData& data, const QFont& fallback);
 
 // Sizes the two panes of splitter so that the first takes thousandths of
 // its length (a damaged value is held to 0..1000; the panes' minimum sizes

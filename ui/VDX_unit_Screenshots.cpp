@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/VDX_form_Main.h"
+#include "ui/VDX_unit_ResultsArea.h"
 
 namespace vdx {
 
@@ -147,6 +148,38 @@ void StartScreenshotTour(Tform_Main& window, const QString& folder, const QStrin
                          QStringLiteral("form_ScanInfo_content.png"), click("btnClose")});
         steps.push_back(
             {QString(), {}, QString(), QStringLiteral("form_Main_results.png"), nullptr});
+        // Every view, then a marked group of Same size with a file row
+        // current, the smart marking window both ways, the report's dialog.
+        const char* const views[] = {"actView_SN", "actView_SS", "actView_SNS",
+                                     "actView_SC", "actView_FC", "actView_ZS"};
+        for (int view = 0; view < 6; ++view)
+            steps.push_back({QString::fromLatin1(views[view]),
+                             {},
+                             QStringLiteral("form_Main"),
+                             QStringLiteral("form_Main_view%1.png").arg(view),
+                             nullptr});
+        steps.push_back({QString(),
+                         [&window] {
+                             window.Action(QStringLiteral("actView_SS"))->trigger();
+                             window.Results()->SelectRow(2);
+                             window.Action(QStringLiteral("actResAct_MarkGroup"))->trigger();
+                             window.Results()->SelectRow(7);
+                             window.Results()->ToggleCurrentMark();
+                         },
+                         QStringLiteral("form_Main"), QStringLiteral("form_Main_marked.png"),
+                         nullptr});
+        steps.push_back({QStringLiteral("actResAct_SmartMark"),
+                         {},
+                         QStringLiteral("form_SmartMark"),
+                         QStringLiteral("form_SmartMark.png"),
+                         click("btnChangeView")});
+        steps.push_back({QString(), [] {}, QStringLiteral("form_SmartMark"),
+                         QStringLiteral("form_SmartMark_stacked.png"), cancel});
+        steps.push_back({QStringLiteral("actResAct_Report"),
+                         {},
+                         QStringLiteral("dlgSaveReport"),
+                         QStringLiteral("dlgSaveReport.png"),
+                         cancel});
     }
     steps.push_back({QStringLiteral("actStore_Save"),
                      {},

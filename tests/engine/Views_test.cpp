@@ -335,6 +335,9 @@ TEST(Views, OutOfRangePositionsGiveNeutralValues) {
                 EXPECT_EQ(NavHeaderRow(*store, view, TNavPos{pos}), TRow::kNone);
                 EXPECT_FALSE(ToggleGroupMarks(*store, view, TNavPos{pos}));
             }
+            for (std::int32_t file : {-1, static_cast<std::int32_t>(store->FileCount()),
+                                      std::numeric_limits<std::int32_t>::max()})
+                EXPECT_EQ(RowOfFile(*store, view, TFileIndex{file}), TRow::kNone);
         }
     }
     EXPECT_EQ(test::MarkCountProblems(filled), "");
@@ -631,6 +634,12 @@ TEST(Views, RowSortsFollowTheirChainsInRandomStores) {
                     std::sort(after.begin(), after.end());
                     ASSERT_EQ(before, after);
                     ExpectViewLayout(store, view);
+                    // Every file row is found again where the sort put it.
+                    for (std::uint32_t r = 0; r < RowCount(store, view); ++r) {
+                        const TFileIndex file = RowFile(store, view, TRow{r});
+                        ASSERT_EQ(RowOfFile(store, view, file),
+                                  file == TFileIndex::kNone ? TRow::kNone : TRow{r});
+                    }
                     for (std::uint32_t r = 1; r < RowCount(store, view); ++r) {
                         const std::int32_t a = RowFile(store, view, TRow{r - 1}).Value();
                         const std::int32_t b = RowFile(store, view, TRow{r}).Value();
