@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "persistence/VDX_unit_Settings.h"
+
 namespace vdx::uitest {
 
 namespace {
@@ -34,6 +36,13 @@ QString MakeTestHome() {
 
 QString TestHome() {
     return HomePath();
+}
+
+std::unique_ptr<TSettings> LoadedSettings() {
+    auto settings = std::make_unique<TSettings>();
+    InitGlobals(*settings, u"DejaVu Sans", 9);
+    LoadSettings(*settings);
+    return settings;
 }
 
 TMessageBoxAnswers::TMessageBoxAnswers() {
