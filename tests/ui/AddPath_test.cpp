@@ -97,10 +97,7 @@ private slots:
         QCOMPARE(Get<QCheckBox>("chkArchive")->text(), QStringLiteral("&a  Archive"));
         QCOMPARE(Get<QPushButton>("btnSetZeroB")->text(), QStringLiteral("<0>"));
         // Every control a user can reach by Tab is known by an accessible name.
-        for (QWidget* w : m_dialog->findChildren<QWidget*>())
-            if (w->focusPolicy() & Qt::TabFocus && !w->objectName().isEmpty() &&
-                !w->objectName().startsWith(QLatin1String("qt_")))
-                QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+        QCOMPARE(uitest::UnnamedControls(m_dialog.get()), QStringList());
         m_path.SearchPath = u"/data";
         Open(false);
         QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Edit search path"));

@@ -128,6 +128,7 @@ private slots:
         QCOMPARE(v.Get<QComboBox>("cmbFind")->currentText(), QStringLiteral("folder"));
         QCOMPARE(v.window.windowTitle(), QStringLiteral("Log Viewer"));
         QCOMPARE(HelpContextOf(v.List()), 51);
+        QCOMPARE(uitest::UnnamedControls(&v.window), QStringList());
     }
 
     void TheListShowsSizesGreysWhatCannotBeReadAndNamesTheKind() {

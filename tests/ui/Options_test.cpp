@@ -417,10 +417,7 @@ private slots:
         QTest::keyClick(o.Check("chkCutPaths"), Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(dialog.CurrentPage(), int(kOptionsReport));
         // Every control a user can reach has an accessible name.
-        for (QWidget* c : dialog.findChildren<QWidget*>())
-            if (c->focusPolicy() & Qt::TabFocus && !c->objectName().isEmpty() &&
-                !c->objectName().startsWith(QLatin1String("qt_")))
-                QVERIFY2(!c->accessibleName().isEmpty(), qPrintable(c->objectName()));
+        QCOMPARE(uitest::UnnamedControls(&dialog), QStringList());
     }
 
     void BrowsePutsTheChosenFolderIntoTheBox() {

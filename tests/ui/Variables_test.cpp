@@ -102,6 +102,7 @@ private slots:
             QCOMPARE(HelpContextOf(grid), 310);
             QCOMPARE(HelpContextOf(Find<QPushButton>(w, QStringLiteral("btnHelp"))), 48);
             QVERIFY(Find<QPushButton>(w, QStringLiteral("btnOk"))->isDefault());
+            QCOMPARE(uitest::UnnamedControls(w), QStringList());
             QTest::keyClick(w, Qt::Key_Escape);
         });
         ExecuteVariables(nullptr, settings);

@@ -69,6 +69,15 @@ TMessageBoxAnswers::~TMessageBoxAnswers() {
     SetMessageBoxHook({});
 }
 
+QStringList UnnamedControls(const QWidget* root) {
+    QStringList names;
+    for (const QWidget* w : root->findChildren<QWidget*>())
+        if (w->focusPolicy() & Qt::TabFocus && !w->objectName().isEmpty() &&
+            !w->objectName().startsWith(QLatin1String("qt_")) && w->accessibleName().isEmpty())
+            names << w->objectName();
+    return names;
+}
+
 void WhenModal(const QString& objectName, std::function<void(QWidget*)> action, int timeoutMs) {
     auto* timer = new QTimer(qApp);
     auto elapsed = std::make_shared<int>(0);

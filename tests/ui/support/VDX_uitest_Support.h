@@ -5,6 +5,7 @@
 // queues, and a way to act on a modal window once its exec() has started.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <deque>
 #include <functional>
@@ -102,6 +103,10 @@ struct TFontAnswers : TChooserAnswers<TFontRequest, QFont> {
 // for up to timeoutMs; then stops. Returns at once.
 void WhenModal(const QString& objectName, std::function<void(QWidget*)> action,
                int timeoutMs = 10000);
+
+// The object names of the controls below root that Tab reaches but that
+// have no accessible name (a screen reader would have nothing to say).
+QStringList UnnamedControls(const QWidget* root);
 
 // The child of root with that objectName and type, or null.
 template <typename T>
