@@ -422,7 +422,7 @@ QWidget* Tform_Options::BuildReportPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("pnlReport"));
     QLayout* folder =
-        BuildFolderRow(m_report, "Report", tr("P&ath to report files folder:"),
+        BuildFolderRow(page, m_report, "Report", tr("P&ath to report files folder:"),
                        tr("Actual Report folder:"), u"Locate folder for report files:");
 
     auto* gbxReport = new QGroupBox(tr("Include additional information into report"), page);
@@ -447,21 +447,23 @@ QWidget* Tform_Options::BuildReportPage() {
     return page;
 }
 
-QLayout* Tform_Options::BuildFolderRow(TFolderRow& row, const char* kind, const QString& caption,
-                                       const QString& actualCaption,
+QLayout* Tform_Options::BuildFolderRow(QWidget* page, TFolderRow& row, const char* kind,
+                                       const QString& caption, const QString& actualCaption,
                                        std::u16string_view browseTitle) {
     const QString name = QString::fromLatin1(kind);
-    row.caption = new QLabel(caption);
+    row.caption = new QLabel(caption, page);
     row.caption->setObjectName(QStringLiteral("lbl%1Path").arg(name));
     row.combo = MakeHistoryCombo("", PlainCaption(caption).chopped(1), kFolderDropDownLines);
+    row.combo->setParent(page);
     row.combo->setObjectName(QStringLiteral("cmb%1Folder").arg(name));
     row.caption->setBuddy(row.combo);
     row.browse = MakeDialogButton(tr("&Browse..."), "");
+    row.browse->setParent(page);
     row.browse->setObjectName(QStringLiteral("btn%1Browse").arg(name));
     row.browse->setAccessibleName(tr("Browse for the %1 folder").arg(name.toLower()));
-    row.actualCaption = new QLabel(actualCaption);
+    row.actualCaption = new QLabel(actualCaption, page);
     row.actualCaption->setObjectName(QStringLiteral("lblInf_Actual%1").arg(name));
-    row.actual = new TFolderLabel;
+    row.actual = new TFolderLabel(page);
     row.actual->setObjectName(QStringLiteral("lblActual%1").arg(name));
     row.actual->setAccessibleName(PlainCaption(actualCaption).chopped(1));
     row.actual->onActivate = [this, &row] { ExploreShownFolder(row.actual->Folder()); };
@@ -486,13 +488,13 @@ QLayout* Tform_Options::BuildFolderRow(TFolderRow& row, const char* kind, const 
 QWidget* Tform_Options::BuildLogPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("pnlLog"));
-    QLayout* folder = BuildFolderRow(m_log, "Log", tr("P&ath to log files folder:"),
+    QLayout* folder = BuildFolderRow(page, m_log, "Log", tr("P&ath to log files folder:"),
                                      tr("Actual Log folder:"), u"Locate folder for log files:");
     m_logError.errorLog = true;
     QGroupBox* fullGroup =
-        BuildLogGroup(m_logFull, "LogFull", tr("Store &full log"), tr("Full log filename:"));
-    QGroupBox* errorGroup =
-        BuildLogGroup(m_logError, "LogError", tr("Store &error log"), tr("Error log filename:"));
+        BuildLogGroup(page, m_logFull, "LogFull", tr("Store &full log"), tr("Full log filename:"));
+    QGroupBox* errorGroup = BuildLogGroup(page, m_logError, "LogError", tr("Store &error log"),
+                                          tr("Error log filename:"));
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 6, 0, 0);
@@ -507,14 +509,14 @@ QWidget* Tform_Options::BuildLogPage() {
     return page;
 }
 
-QGroupBox* Tform_Options::BuildLogGroup(TLogGroup& log, const char* kind, const QString& useCaption,
-                                        const QString& nameCaption) {
+QGroupBox* Tform_Options::BuildLogGroup(QWidget* page, TLogGroup& log, const char* kind,
+                                        const QString& useCaption, const QString& nameCaption) {
     const QString name = QString::fromLatin1(kind);
     const QString which = log.errorLog ? tr("error log") : tr("full log");
-    log.use = new QCheckBox(useCaption);
+    log.use = new QCheckBox(useCaption, page);
     log.use->setObjectName(QStringLiteral("chk") + name);
     log.use->setAccessibleName(PlainCaption(useCaption));
-    log.group = new QGroupBox;
+    log.group = new QGroupBox(page);
     log.group->setObjectName(QStringLiteral("gbx") + name);
     auto named = [&name](QWidget* w, const char* prefix, const char* suffix) {
         w->setObjectName(QString::fromLatin1(prefix) + name + QString::fromLatin1(suffix));

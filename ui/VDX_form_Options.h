@@ -111,12 +111,14 @@ private:
     QWidget* BuildReportPage();
     QWidget* BuildLogPage();
     void BuildColorRow(TColorRow& row, const char* suffix, const QString& caption);
-    // Builds row and returns its layout; browseTitle (a literal) titles its
+    // Build their controls on page (in the order Tab visits them) and
+    // return their layout or group. browseTitle, a literal, titles the
     // folder browser.
-    QLayout* BuildFolderRow(TFolderRow& row, const char* kind, const QString& caption,
-                            const QString& actualCaption, std::u16string_view browseTitle);
-    QGroupBox* BuildLogGroup(TLogGroup& log, const char* kind, const QString& useCaption,
-                             const QString& nameCaption);
+    QLayout* BuildFolderRow(QWidget* page, TFolderRow& row, const char* kind,
+                            const QString& caption, const QString& actualCaption,
+                            std::u16string_view browseTitle);
+    QGroupBox* BuildLogGroup(QWidget* page, TLogGroup& log, const char* kind,
+                             const QString& useCaption, const QString& nameCaption);
 
     void ShowColor(TColorRow& row);
     void PickColor(TColorRow& row);

@@ -416,6 +416,16 @@ private slots:
         o.Check("chkCutPaths")->setFocus();
         QTest::keyClick(o.Check("chkCutPaths"), Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(dialog.CurrentPage(), int(kOptionsReport));
+        // Tab goes from the page list down the page to the buttons.
+        list->setCurrentRow(kOptionsReport);
+        QStringList order;
+        for (QWidget* w = list->nextInFocusChain(); w != list; w = w->nextInFocusChain())
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+                order << w->objectName();
+        QCOMPARE(order, (QStringList{"cmbReportFolder", "btnReportBrowse", "lblActualReport",
+                                     "chkReport_Groups", "chkReport_Summary", "btnHelp", "btnSave",
+                                     "btnCancel"}));
         // Every control a user can reach has an accessible name.
         QCOMPARE(uitest::UnnamedControls(&dialog), QStringList());
     }
