@@ -344,7 +344,8 @@ void Tform_LogViewer::FillList() {
         return;
     }
     for (std::size_t i = 0; i < logs.Count(); ++i) {
-        const QString path = ToQString(logs.Text(i));
+        // Shown on one line whatever bytes the name holds.
+        const QString path = DisplayFileText(logs.Text(i));
         const qint64 size = ProbeLogSize(logs.Text(i));
         auto* item = new QListWidgetItem(
             size >= 0 ? path + QLatin1Char(' ') + SizeText(size) : path, m_lbxLogList);
@@ -384,7 +385,7 @@ void Tform_LogViewer::LoadSelected(bool reload) {
     m_modified.clear();
     m_shownText.clear();
     const std::u16string& path = m_settings.logFileHistory.Text(static_cast<std::size_t>(index));
-    m_errorText = QStringLiteral(" *** error reading file '%1' ***").arg(ToQString(path));
+    m_errorText = QStringLiteral(" *** error reading file '%1' ***").arg(DisplayFileText(path));
 
     int fd = -1;
     struct stat st {};
@@ -452,7 +453,7 @@ void Tform_LogViewer::RefreshControls() {
         const std::u16string& path = logs.Text(static_cast<std::size_t>(selected));
         const std::size_t slash = path.rfind(kPathDelim);
         const QString name =
-            ToQString(slash == std::u16string::npos ? path : path.substr(slash + 1));
+            DisplayFileText(slash == std::u16string::npos ? path : path.substr(slash + 1));
         m_gbxText->setTitle(LogKindWord(path) + tr("log file: %1").arg(name));
     }
 
@@ -474,7 +475,8 @@ void Tform_LogViewer::RefreshControls() {
                                                                : tr("modified %1").arg(m_modified));
         for (int i = kPanelLines; i < kPanelPath; ++i)
             fit(m_panels[i], m_panels[i]->text());
-        m_panels[kPanelPath]->setText(ToQString(logs.Text(static_cast<std::size_t>(selected))));
+        m_panels[kPanelPath]->setText(
+            DisplayFileText(logs.Text(static_cast<std::size_t>(selected))));
         UpdateCaret();
     } else {
         m_panels[kPanelPath]->clear();
@@ -556,8 +558,10 @@ void Tform_LogViewer::RemoveLog() {
         return;
     TStrList& logs = m_settings.logFileHistory.items;
     const std::u16string path = logs[static_cast<std::size_t>(index)].text;
+    // The name on one line: a line break in it must not make the question
+    // name another file.
     std::u16string question = u"Do you really want to delete from a disk the logfile?\r\n\r\n";
-    question += path;
+    question += ToU16(DisplayFileText(path));
     if (MessageBoxCentered(this, question, u"Confirm delete logfile", TMsgButtons::YesNo,
                            TMsgIcon::Question) != kIdYes)
         return;

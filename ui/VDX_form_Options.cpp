@@ -148,7 +148,7 @@ TFolderLabel::TFolderLabel(QWidget* parent) : QLabel(parent) {
 
 void TFolderLabel::SetFolder(const QString& folder) {
     m_folder = folder;
-    setAccessibleDescription(folder);
+    setAccessibleDescription(DisplayFileText(ToU16(folder)));
     Refit();
 }
 
@@ -167,9 +167,10 @@ void TFolderLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void TFolderLabel::Refit() {
-    const QString shown = FitPathToWidth(m_folder, font(), std::max(contentsRect().width(), 0));
+    const QString full = DisplayFileText(ToU16(m_folder));
+    const QString shown = FitPathToWidth(full, font(), std::max(contentsRect().width(), 0));
     setText(shown);
-    setToolTip(shown != m_folder ? m_folder : QString());
+    setToolTip(shown != full ? full : QString());
 }
 
 void TFolderLabel::mouseReleaseEvent(QMouseEvent* event) {
@@ -782,7 +783,7 @@ bool Tform_Options::CheckFolder(TFolderRow& row, int page, std::u16string_view s
     const auto creationError = [&](std::u16string_view folder, int errorCode) {
         stay();
         std::u16string text = u"Unable to create the folder\r\n";
-        text += folder;
+        text += ToU16(DisplayFileText(folder));
         text += u"\r\n\r\n";
         text += SystemErrorText(errorCode);
         MessageBoxCentered(this, text, u"Folder creation error", TMsgButtons::Ok, TMsgIcon::Error);
@@ -797,7 +798,7 @@ bool Tform_Options::CheckFolder(TFolderRow& row, int page, std::u16string_view s
         stay();
         std::u16string text(subject);
         text += u" is not a full path:\r\n\r\n";
-        text += folder;
+        text += ToU16(DisplayFileText(folder));
         text += u"\r\n\r\nType a folder that begins with \"/\" (or with a variable such as "
                 u"%HOME%).\r\n";
         text += browseHint;
@@ -810,7 +811,7 @@ bool Tform_Options::CheckFolder(TFolderRow& row, int page, std::u16string_view s
     stay();
     std::u16string question(subject);
     question += u" does not exist.\r\n\r\n";
-    question += folder;
+    question += ToU16(DisplayFileText(folder));
     question += u"\r\n\r\n";
     question += browseHint;
     question += u"\r\nOr you can create the folder.\r\n\r\nDo you want to create the folder?";

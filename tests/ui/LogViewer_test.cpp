@@ -289,6 +289,23 @@ private slots:
         QCOMPARE(History(), (QStringList{a, c}));
         QCOMPARE(v.window.LoadedIndex(), 1);
         QCOMPARE(boxes.Unexpected(), 0);
+
+        // A line break in a name is shown as a picture, in the list and in
+        // the question, so that no name can pass for another.
+        const QString twoLines = Write(QStringLiteral("two\nlines.log"), "x\r\n");
+        SetHistory({twoLines});
+        TViewer w(*m_settings);
+        const QString shown = m_dir.path() + QStringLiteral("/two\u240Alines.log");
+        QCOMPARE(w.List()->item(0)->text(), shown + QStringLiteral(" (0 KB)"));
+        w.Select(0);
+        QCOMPARE(w.Panel("pnlPath"), shown);
+        boxes.Clear();
+        boxes.Queue(kIdYes);
+        w.Button("btnRemove")->click();
+        QCOMPARE(boxes.Shown()[0].text,
+                 QStringLiteral("Do you really want to delete from a disk the logfile?\n\n") +
+                     shown);
+        QVERIFY(!QFile::exists(twoLines));
     }
 
     void RemovingDeadLogsDropsOnlyTheEntriesOfLogsThatAreGone() {
