@@ -96,30 +96,10 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const QString entry = index.data(Qt::DisplayRole).toString();
-        const bool selected = option.state & QStyle::State_Selected;
-        const bool focused = m_list->hasFocus();
-        QColor back = option.palette.color(QPalette::Base);
-        QColor text = option.palette.color(QPalette::Text);
-        if (selected && focused) {
-            back = SettingsColor(m_settings.globals.selectionBack, option.palette);
-            text = SettingsColor(m_settings.globals.selectionText, option.palette);
-        } else if (selected) {
-            back = option.palette.color(QPalette::Inactive, QPalette::Highlight);
-            text = option.palette.color(QPalette::Inactive, QPalette::HighlightedText);
-        }
-        painter->save();
-        painter->fillRect(option.rect, back);
-        painter->setPen(text);
-        painter->setFont(option.font);
+        const TEntryColors colors = BeginEntry(painter, option, m_list, m_settings.globals);
         painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           Shown(entry, option.fontMetrics));
-        if (selected && focused && (option.state & QStyle::State_HasFocus)) {
-            QStyleOptionFocusRect focus;
-            focus.QStyleOption::operator=(option);
-            focus.backgroundColor = back;
-            m_list->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, m_list);
-        }
-        painter->restore();
+        EndEntry(painter, option, colors, m_list);
     }
 
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -138,12 +118,6 @@ private:
     QListWidget* m_list;
     const TSettings& m_settings;
 };
-
-// The controls' text for a history entry comparison: paths exactly, masks
-// without letter case.
-bool SameEntry(const std::u16string& a, const std::u16string& b, bool exact) {
-    return exact ? a == b : UpperCaseText(a) == UpperCaseText(b);
-}
 
 // A stored date-time for the pickers: before 1980 (unset, damaged) shows now.
 QDateTime PickerDateTime(double stored) {
@@ -215,13 +189,8 @@ void Tform_AddPath::BuildControls() {
         return b;
     };
     auto combo = [&](const char* name, const QString& accessible) {
-        auto* c = new QComboBox(this);
-        named(c, name, accessible);
-        c->setEditable(true);
-        // Enter must press the default button, not add the text to the list.
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->setMaxVisibleItems(kDropDownLines);
-        c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QComboBox* c = MakeHistoryCombo(name, accessible, kDropDownLines);
+        c->setParent(this);
         return c;
     };
     auto check = [&](const char* name, const QString& caption) {
@@ -427,29 +396,6 @@ void Tform_AddPath::BuildControls() {
     // The list's rows are drawn against its width and focus.
     connect(m_lbxExcludedFolders, &QListWidget::currentRowChanged, m_lbxExcludedFolders->viewport(),
             qOverload<>(&QWidget::update));
-}
-
-void Tform_AddPath::FillHistoryCombo(QComboBox* combo, const THistory& history,
-                                     const std::u16string& text, bool exactCompare) {
-    combo->blockSignals(true);
-    combo->clear();
-    int match = -1;
-    const QFontMetrics metrics(combo->view()->font());
-    int widest = 0;
-    for (std::size_t i = 0; i < history.Count(); ++i) {
-        const QString entry = ToQString(history.Text(i));
-        combo->addItem(entry);
-        widest = std::max(widest, metrics.horizontalAdvance(entry));
-        if (match < 0 && SameEntry(history.Text(i), text, exactCompare))
-            match = static_cast<int>(i);
-    }
-    int width = widest + 6;
-    if (combo->count() > combo->maxVisibleItems())
-        width += combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    combo->view()->setMinimumWidth(width);
-    combo->setCurrentIndex(match);
-    combo->setEditText(ToQString(text));
-    combo->blockSignals(false);
 }
 
 void Tform_AddPath::SetPath(TSearchData& path, const TSearchSet& set, bool adding) {

@@ -1,12 +1,22 @@
 #include "ui/VDX_unit_DialogParts.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QStyleOptionViewItem>
 #include <algorithm>
 #include <cmath>
 
 #include "persistence/VDX_unit_Settings.h"
 #include "platform/qt/VDX_unit_QtText.h"
+#include "platform/qt/VDX_unit_WindowPlacement.h"
 
 namespace vdx {
 
@@ -20,6 +30,40 @@ QPushButton* MakeDialogButton(const QString& caption, const char* name) {
     button->setAccessibleName(PlainCaption(caption));
     button->setAutoDefault(false);
     return button;
+}
+
+QComboBox* MakeHistoryCombo(const char* name, const QString& accessibleName, int visibleLines) {
+    auto* combo = new QComboBox;
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setAccessibleName(accessibleName);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMaxVisibleItems(visibleLines);
+    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return combo;
+}
+
+void FillHistoryCombo(QComboBox* combo, const THistory& history, std::u16string_view text,
+                      bool exactCompare) {
+    const QSignalBlocker block(combo);
+    combo->clear();
+    const std::u16string key = exactCompare ? std::u16string(text) : UpperCaseText(text);
+    int match = -1;
+    const QFontMetrics metrics(combo->view()->font());
+    int widest = 0;
+    for (std::size_t i = 0; i < history.Count(); ++i) {
+        const QString entry = ToQString(history.Text(i));
+        combo->addItem(entry);
+        widest = std::max(widest, metrics.horizontalAdvance(entry));
+        if (match < 0 && (exactCompare ? history.Text(i) : UpperCaseText(history.Text(i))) == key)
+            match = static_cast<int>(i);
+    }
+    int width = widest + 6;
+    if (combo->count() > combo->maxVisibleItems())
+        width += combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    combo->view()->setMinimumWidth(width);
+    combo->setCurrentIndex(match);
+    combo->setEditText(ToQString(text));
 }
 
 QColor SettingsColor(std::int32_t value, const QPalette& palette) {
@@ -41,23 +85,19 @@ QColor SettingsColor(std::int32_t value, const QPalette& palette) {
     }
 }
 
-QFont SettingsFont(const TFontData& data, const QFont& fallback) {
-    QFont font = fallback;
-    if (!data.name.empty())
-        font.setFamily(ToQString(data.name));
-    if (data.size > 0)
-        font.setPointSize(data.size);
-    font.setBold((data.style & kFontBold) != 0);
-    font.setItalic((data.style & kFontItalic) != 0);
-    font.setUnderline((data.style & kFontUnderline) != 0);
-    font.setStrikeOut((data.style & kFontStrikeOut) != 0);
-    return font;
-}
-
 namespace {
 
 int SplitterLength(const QSplitter* splitter) {
     return splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height();
+}
+
+TPlacementRecord& RecordOf(TSettings& settings, TPlacementWindow which) {
+    return settings.placements[static_cast<std::size_t>(which)];
+}
+
+const QWidget* MainWindowOf(const QWidget* window) {
+    const QWidget* owner = window->parentWidget();
+    return owner ? owner->window() : nullptr;
 }
 
 } // namespace
@@ -77,6 +117,70 @@ int SplitterShare(const QSplitter* splitter) {
     if (total <= 0 || splitter->count() != 2)
         return -1;
     return static_cast<int>(std::lround(1000.0 * splitter->sizes().value(0) / total));
+}
+
+void RestoreDialogPlacement(QWidget* window, TSettings& settings, TPlacementWindow which) {
+    RestoreWindowPlacement(window, RecordOf(settings, which), which, MainWindowOf(window));
+}
+
+void StoreDialogPlacement(const QWidget* window, TSettings& settings, TPlacementWindow which) {
+    CollectWindowPlacement(window, RecordOf(settings, which), MainWindowOf(window));
+}
+
+QFont FontOfData(const TFontData& data) {
+    QFont font = QApplication::font();
+    if (!data.name.empty())
+        font.setFamily(ToQString(data.name));
+    if (data.size > 0)
+        font.setPointSize(data.size);
+    font.setBold((data.style & kFontBold) != 0);
+    font.setItalic((data.style & kFontItalic) != 0);
+    font.setUnderline((data.style & kFontUnderline) != 0);
+    font.setStrikeOut((data.style & kFontStrikeOut) != 0);
+    return font;
+}
+
+TFontData FontDataOf(const QFont& font, std::int32_t color) {
+    TFontData data;
+    data.name = ToU16(font.family());
+    // A font given in pixels has no point size; its points at the screen's
+    // resolution stand in.
+    data.size = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
+    data.color = color;
+    data.style = (font.bold() ? kFontBold : 0) | (font.italic() ? kFontItalic : 0) |
+                 (font.underline() ? kFontUnderline : 0) | (font.strikeOut() ? kFontStrikeOut : 0);
+    return data;
+}
+
+TEntryColors BeginEntry(QPainter* painter, const QStyleOptionViewItem& option, const QWidget* view,
+                        const TStartupGlobals& globals) {
+    const QPalette& palette = option.palette;
+    TEntryColors colors{palette.color(QPalette::Base), palette.color(QPalette::Text)};
+    if (option.state & QStyle::State_Selected) {
+        if (view->hasFocus())
+            colors = {SettingsColor(globals.selectionBack, palette),
+                      SettingsColor(globals.selectionText, palette)};
+        else
+            colors = {SettingsColor(globals.inactiveSelectionBack, palette),
+                      SettingsColor(globals.inactiveSelectionText, palette)};
+    }
+    painter->save();
+    painter->fillRect(option.rect, colors.back);
+    painter->setPen(colors.text);
+    painter->setFont(option.font);
+    return colors;
+}
+
+void EndEntry(QPainter* painter, const QStyleOptionViewItem& option, const TEntryColors& colors,
+              const QWidget* view, bool focusFrame) {
+    if (focusFrame && view->hasFocus() && (option.state & QStyle::State_Selected) &&
+        (option.state & QStyle::State_HasFocus)) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.backgroundColor = colors.back;
+        view->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view);
+    }
+    painter->restore();
 }
 
 } // namespace vdx

@@ -1,20 +1,31 @@
 #pragma once
 // Small pieces the dialogs share: the accessible form of a caption, a plain
-// dialog button, the settings' colour values in the desktop's palette, and
-// splitter positions kept as shares in thousandths.
+// dialog button, the combo boxes that offer a history, the settings'
+// colour values in the desktop's palette, and splitter positions kept as
+// shares in thousandths.
 
 #include <QColor>
 #include <QFont>
 #include <QPalette>
 #include <QString>
 #include <cstdint>
+#include <string_view>
 
+#include "persistence/VDX_unit_Placement.h"
+
+class QComboBox;
+class QPainter;
 class QPushButton;
 class QSplitter;
+class QStyleOptionViewItem;
+class QWidget;
 
 namespace vdx {
 
+class THistory;
+class TSettings;
 struct TFontData;
+struct TStartupGlobals;
 
 // A caption as a screen reader should say it: without its mnemonic "&"
 // and with blanks collapsed.
@@ -24,14 +35,22 @@ QString PlainCaption(QString caption);
 // default button unless the caller makes it one.
 QPushButton* MakeDialogButton(const QString& caption, const char* name);
 
+// An editable combo box named name whose drop-down shows up to visibleLines
+// entries. Enter presses the dialog's default button instead of adding the
+// text to the list.
+QComboBox* MakeHistoryCombo(const char* name, const QString& accessibleName, int visibleLines);
+
+// Fills combo with history, newest first, its drop-down as wide as the
+// widest entry; text becomes the edit text, and the first entry equal to it
+// (exactly, or without letter case for masks and find texts) is selected.
+// Emits no signals.
+void FillHistoryCombo(QComboBox* combo, const THistory& history, std::u16string_view text,
+                      bool exactCompare);
+
 // A colour of the settings: a system colour as the palette's colour (the
 // selection pair of a focused list, the inactive pair of an unfocused one),
 // anything else as 0x00BBGGRR.
 QColor SettingsColor(std::int32_t value, const QPalette& palette);
-
-// A font of the settings: its name, size and style bits over fallback (an
-// empty name or a size of 0 keeps fallback's). The colour is not a font's.
-QFont SettingsFont(const TFontData& data, const QFont& fallback);
 
 // Sizes the two panes of splitter so that the first takes thousandths of
 // its length (a damaged value is held to 0..1000; the panes' minimum sizes
@@ -40,5 +59,36 @@ void ApplySplitterShare(QSplitter* splitter, int thousandths);
 // The first pane's share of the splitter's length in thousandths; -1 while
 // the splitter has no length.
 int SplitterShare(const QSplitter* splitter);
+
+// The placement of one of the windows that keep a record: restored before
+// the window is shown, stored when it closes. The window's owner belongs to
+// the main window, whose monitor the rules follow.
+void RestoreDialogPlacement(QWidget* window, TSettings& settings, TPlacementWindow which);
+void StoreDialogPlacement(const QWidget* window, TSettings& settings, TPlacementWindow which);
+
+// A font of the settings as a QFont: the application's font where it names
+// no family or size; only the four style bits count. Its colour is no part
+// of a QFont and stays with the caller.
+QFont FontOfData(const TFontData& data);
+// The settings' form of font, with color as its colour.
+TFontData FontDataOf(const QFont& font, std::int32_t color);
+
+// The colours of an entry of a list (or a row of a grid) the window draws
+// itself: the settings' selection colours for the selected entry of a
+// focused view, the inactive selection colours for that of an unfocused one,
+// the view's own colours for the others.
+struct TEntryColors {
+    QColor back;
+    QColor text;
+};
+
+// Starts drawing an entry: saves the painter, fills the entry's background
+// in its colours and sets the pen and the font for its text.
+TEntryColors BeginEntry(QPainter* painter, const QStyleOptionViewItem& option, const QWidget* view,
+                        const TStartupGlobals& globals);
+// Ends it: the focus frame on the current entry of a focused view (where
+// the view draws one), and the painter restored.
+void EndEntry(QPainter* painter, const QStyleOptionViewItem& option, const TEntryColors& colors,
+              const QWidget* view, bool focusFrame = true);
 
 } // namespace vdx

@@ -113,7 +113,7 @@ TResultsArea::TResultsArea(TScanData& store, TSettings& settings, QTableView* gr
                            QTableView* navigator, QObject* parent)
     : QObject(parent), m_store(store), m_settings(settings),
       m_layout(settings.Columns(TColumnLayout::Results)), m_grid(grid), m_navigator(navigator) {
-    m_look.Take(m_settings, QApplication::font(), m_grid->palette());
+    m_look.Take(m_settings, m_grid->palette());
     m_gridModel = new TResultsModel(m_store, m_layout, m_look, this);
     m_navModel = new TNavigatorModel(m_store, m_settings, m_look, this);
     m_gridDelegate = new TGridDelegate(this);
@@ -279,7 +279,7 @@ void TResultsArea::SortNavigatorAsRemembered() {
 }
 
 void TResultsArea::ApplyLook() {
-    m_look.Take(m_settings, QApplication::font(), m_grid->palette());
+    m_look.Take(m_settings, m_grid->palette());
     m_gridDelegate->SetCutPaths(m_settings.bCutPaths);
     m_navDelegate->SetCutPaths(false);
     QFont bold = QApplication::font();

@@ -89,9 +89,9 @@ QString Number(std::int64_t value) {
 // ---------------------------------------------------------------------------
 // TGridLook
 
-void TGridLook::Take(const TSettings& settings, const QFont& uiFont, const QPalette& pal) {
+void TGridLook::Take(const TSettings& settings, const QPalette& pal) {
     palette = pal;
-    resultFont = SettingsFont(settings.resultFont, uiFont);
+    resultFont = FontOfData(settings.resultFont);
     boldFont = resultFont;
     boldFont.setBold(true);
     resultColor = SettingsColor(settings.resultFont.color, pal);

@@ -39,7 +39,8 @@ struct TGridLook {
     QColor colorSC; // key columns of the content views
     QPalette palette;
 
-    void Take(const TSettings& settings, const QFont& uiFont, const QPalette& palette);
+    // The results font falls back on the application's font.
+    void Take(const TSettings& settings, const QPalette& palette);
     // The key-column background of view for column key, or an invalid colour
     // when the column is not a key column or colouring is off.
     QColor KeyBackground(TViewKind view, int key, bool navigator) const;

@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QtTest>
-#include <deque>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +27,7 @@
 
 using namespace vdx;
 using vdx::uitest::Find;
+using vdx::uitest::TBrowserAnswers;
 
 namespace {
 
@@ -36,25 +36,6 @@ void AddTo(TSearchSet& set, const char16_t* folder) {
     path->SearchPath = folder;
     set.AddOwned(std::move(path));
 }
-
-// Answers the folder browser from a queue and records what it was asked.
-class TBrowserAnswers {
-public:
-    TBrowserAnswers() {
-        SetFolderBrowserHook([this](const TFolderBrowserRequest& request) {
-            asked.push_back(request);
-            std::optional<QString> answer;
-            if (!answers.empty()) {
-                answer = answers.front();
-                answers.pop_front();
-            }
-            return answer;
-        });
-    }
-    ~TBrowserAnswers() { SetFolderBrowserHook({}); }
-    std::deque<std::optional<QString>> answers;
-    std::vector<TFolderBrowserRequest> asked;
-};
 
 double DateTimeOf(int y, int mo, int d, int h, int mi, int s) {
     TCalendarTime c;
@@ -116,10 +97,7 @@ private slots:
         QCOMPARE(Get<QCheckBox>("chkArchive")->text(), QStringLiteral("&a  Archive"));
         QCOMPARE(Get<QPushButton>("btnSetZeroB")->text(), QStringLiteral("<0>"));
         // Every control a user can reach by Tab is known by an accessible name.
-        for (QWidget* w : m_dialog->findChildren<QWidget*>())
-            if (w->focusPolicy() & Qt::TabFocus && !w->objectName().isEmpty() &&
-                !w->objectName().startsWith(QLatin1String("qt_")))
-                QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+        QCOMPARE(uitest::UnnamedControls(m_dialog.get()), QStringList());
         m_path.SearchPath = u"/data";
         Open(false);
         QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Edit search path"));

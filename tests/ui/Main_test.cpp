@@ -24,17 +24,9 @@
 
 using namespace vdx;
 using vdx::uitest::Find;
+using vdx::uitest::LoadedSettings;
 
 namespace {
-
-// Settings as the program has them at start-up: the test home's folders,
-// the file there loaded when it exists.
-std::unique_ptr<TSettings> LoadedSettings() {
-    auto settings = std::make_unique<TSettings>();
-    InitGlobals(*settings, u"DejaVu Sans", 9);
-    LoadSettings(*settings);
-    return settings;
-}
 
 void AddPathTo(TSettings& settings, const char16_t* folder, const char16_t* include = u"*.*") {
     auto path = std::make_unique<TSearchData>();

@@ -416,7 +416,7 @@ private slots:
         QPalette dark;
         dark.setColor(QPalette::Text, Qt::white);
         f.settings.bColorViews = true;
-        look.Take(f.settings, QApplication::font(), dark);
+        look.Take(f.settings, dark);
         QCOMPARE(look.ReadableOn(QColor(226, 241, 252)), QColor(Qt::black));
         QCOMPARE(look.ReadableOn(QColor(20, 20, 20)), QColor(Qt::white));
     }

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "persistence/VDX_unit_Settings.h"
+
 namespace vdx::uitest {
 
 namespace {
@@ -36,6 +38,13 @@ QString TestHome() {
     return HomePath();
 }
 
+std::unique_ptr<TSettings> LoadedSettings() {
+    auto settings = std::make_unique<TSettings>();
+    InitGlobals(*settings, u"DejaVu Sans", 9);
+    LoadSettings(*settings);
+    return settings;
+}
+
 TMessageBoxAnswers::TMessageBoxAnswers() {
     SetMessageBoxHook([this](const TMessageBoxRequest& request) {
         m_shown.push_back(request);
@@ -58,6 +67,15 @@ TMessageBoxAnswers::TMessageBoxAnswers() {
 
 TMessageBoxAnswers::~TMessageBoxAnswers() {
     SetMessageBoxHook({});
+}
+
+QStringList UnnamedControls(const QWidget* root) {
+    QStringList names;
+    for (const QWidget* w : root->findChildren<QWidget*>())
+        if (w->focusPolicy() & Qt::TabFocus && !w->objectName().isEmpty() &&
+            !w->objectName().startsWith(QLatin1String("qt_")) && w->accessibleName().isEmpty())
+            names << w->objectName();
+    return names;
 }
 
 void WhenModal(const QString& objectName, std::function<void(QWidget*)> action, int timeoutMs) {

@@ -1,16 +1,25 @@
 #pragma once
 // What every window test needs: a home and settings folder of its own (set
 // before the application starts, so nothing touches the user's files),
-// message boxes answered from a queue, and a way to act on a modal window
-// once its exec() has started.
+// message boxes and the folder, colour and font choosers answered from
+// queues, and a way to act on a modal window once its exec() has started.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/qt/VDX_unit_Choosers.h"
+#include "platform/qt/VDX_unit_FolderBrowser.h"
 #include "platform/qt/VDX_unit_MessageBox.h"
+
+namespace vdx {
+class TSettings;
+}
 
 namespace vdx::uitest {
 
@@ -19,6 +28,10 @@ namespace vdx::uitest {
 QString MakeTestHome();
 // The folder MakeTestHome made.
 QString TestHome();
+
+// Settings as the program has them at start-up: the test home's folders,
+// the settings file there loaded when it exists.
+std::unique_ptr<TSettings> LoadedSettings();
 
 // Answers message boxes while it lives: each box takes the next queued
 // answer and is recorded. A box with no answer queued gets its escape
@@ -47,11 +60,53 @@ private:
     int m_unexpected = 0;
 };
 
+// Answers one chooser from a queue while it lives and records what each
+// showing asked; with nothing queued it answers Cancel.
+template <typename TRequest, typename TAnswer>
+class TChooserAnswers {
+public:
+    using THook = std::function<std::optional<TAnswer>(const TRequest&)>;
+    explicit TChooserAnswers(void (*setHook)(THook)) : m_setHook(setHook) {
+        m_setHook([this](const TRequest& request) {
+            asked.push_back(request);
+            std::optional<TAnswer> answer;
+            if (!answers.empty()) {
+                answer = answers.front();
+                answers.pop_front();
+            }
+            return answer;
+        });
+    }
+    ~TChooserAnswers() { m_setHook({}); }
+    TChooserAnswers(const TChooserAnswers&) = delete;
+    TChooserAnswers& operator=(const TChooserAnswers&) = delete;
+
+    std::deque<std::optional<TAnswer>> answers;
+    std::vector<TRequest> asked;
+
+private:
+    void (*m_setHook)(THook);
+};
+
+struct TBrowserAnswers : TChooserAnswers<TFolderBrowserRequest, QString> {
+    TBrowserAnswers() : TChooserAnswers(&SetFolderBrowserHook) {}
+};
+struct TColorAnswers : TChooserAnswers<TColorRequest, QColor> {
+    TColorAnswers() : TChooserAnswers(&SetColorChooserHook) {}
+};
+struct TFontAnswers : TChooserAnswers<TFontRequest, QFont> {
+    TFontAnswers() : TChooserAnswers(&SetFontChooserHook) {}
+};
+
 // Runs action on the modal window named objectName as soon as it is the
 // active modal widget (after its exec() has started), polling every 10 ms
 // for up to timeoutMs; then stops. Returns at once.
 void WhenModal(const QString& objectName, std::function<void(QWidget*)> action,
                int timeoutMs = 10000);
+
+// The object names of the controls below root that Tab reaches but that
+// have no accessible name (a screen reader would have nothing to say).
+QStringList UnnamedControls(const QWidget* root);
 
 // The child of root with that objectName and type, or null.
 template <typename T>
