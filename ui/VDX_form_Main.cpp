@@ -31,11 +31,12 @@
 #include "platform/qt/VDX_unit_QtMessages.h"
 #include "platform/qt/VDX_unit_QtText.h"
 #include "platform/qt/VDX_unit_WindowPlacement.h"
+#include "ui/VDX_form_Options.h"
 #include "ui/VDX_unit_ResultsArea.h"
 #include "ui/VDX_unit_SearchSetModel.h"
 #include "ui/VDX_unit_SetsStore.h"
-#include "ui/VDX_unit_UniformTableView.h"
 #include "ui/VDX_unit_ToolBars.h"
+#include "ui/VDX_unit_UniformTableView.h"
 
 namespace vdx {
 
@@ -719,8 +720,11 @@ bool Tform_Main::event(QEvent* event) {
         OnSetColumnsMoved();
         return true;
     }
-    if (type == kMsgOptionsLogPage)
-        return true; // the Options window comes with its own unit
+    if (type == kMsgOptionsLogPage) {
+        // The log viewer asks for the log settings.
+        OpenOptions(kOptionsLog);
+        return true;
+    }
     return QMainWindow::event(event);
 }
 

@@ -127,6 +127,9 @@ private:
     void StoreCommand(int which);
     void OpenWebsite();
     void OpenFeedback();
+    // The Options window on page; on OK the grids take the new look and the
+    // settings are saved.
+    void OpenOptions(int page);
     // The four shell actions on the current results row's file (0 open,
     // 1 text editor, 2 explore, 3 properties), with their failure box.
     void FileCommand(int which);

@@ -12,7 +12,11 @@
 #include "engine/VDX_unit_Views.h"
 #include "persistence/VDX_unit_Settings.h"
 #include "platform/qt/VDX_unit_Help.h"
+#include "ui/VDX_form_About.h"
+#include "ui/VDX_form_LogViewer.h"
 #include "ui/VDX_form_Main.h"
+#include "ui/VDX_form_Options.h"
+#include "ui/VDX_form_Variables.h"
 #include "ui/VDX_unit_ResultsArea.h"
 #include "ui/VDX_unit_SearchSetModel.h"
 #include "ui/VDX_unit_SetsStore.h"
@@ -139,11 +143,15 @@ void Tform_Main::CreateActions() {
     // Tools and program.
     AddAction("actRemoveEmpty", tr("Remove empty"), QKeySequence(Qt::CTRL | Qt::Key_E),
               tr("Remove empty folders utility"), 25);
-    AddAction("actEnvironmentVars", tr("Environment Variables"), none, {}, -1);
-    AddAction("actLogViewer", tr("Log viewer"), Qt::Key_F11, tr("Show log files"), 26);
-    AddAction("actOptions", tr("Options"), QKeySequence(Qt::CTRL | Qt::Key_O),
-              tr("Program settings"), 20);
-    AddAction("actOptions_Report", tr("Configure report..."), none, {}, -1);
+    connect(AddAction("actEnvironmentVars", tr("Environment Variables"), none, {}, -1),
+            &QAction::triggered, this, [this] { ExecuteVariables(this, m_settings); });
+    connect(AddAction("actLogViewer", tr("Log viewer"), Qt::Key_F11, tr("Show log files"), 26),
+            &QAction::triggered, this, [this] { ExecuteLogViewer(this, m_settings); });
+    connect(AddAction("actOptions", tr("Options"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                      tr("Program settings"), 20),
+            &QAction::triggered, this, [this] { OpenOptions(kOptionsGeneral); });
+    connect(AddAction("actOptions_Report", tr("Configure report..."), none, {}, -1),
+            &QAction::triggered, this, [this] { OpenOptions(kOptionsReport); });
     connect(AddAction("actExit", tr("Exit"), none, {}, 28), &QAction::triggered, this,
             &QWidget::close);
 
@@ -259,7 +267,8 @@ void Tform_Main::CreateActions() {
             this, &Tform_Main::OpenWebsite);
     connect(AddAction("actHlp_Feedback", tr("Feedback and technical support"), none, {}, -1),
             &QAction::triggered, this, &Tform_Main::OpenFeedback);
-    AddAction("actHlp_About", tr("About..."), none, {}, -1);
+    connect(AddAction("actHlp_About", tr("About..."), none, {}, -1), &QAction::triggered, this,
+            [this] { ExecuteAbout(this); });
 }
 
 void Tform_Main::CreateMenus() {
@@ -430,9 +439,7 @@ void Tform_Main::UpdateActions() {
     set("actResAct_Delete", laterWindows && resultsExist && viewHasMarks);
     set("actResAct_CopyTo", laterWindows && resultsExist && viewHasMarks);
     set("actResAct_MoveTo", laterWindows && resultsExist && viewHasMarks);
-    for (const char* name : {"actRemoveEmpty", "actEnvironmentVars", "actLogViewer", "actOptions",
-                             "actOptions_Report", "actHlp_About"})
-        set(name, laterWindows);
+    set("actRemoveEmpty", laterWindows);
 }
 
 } // namespace vdx

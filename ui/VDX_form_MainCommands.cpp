@@ -29,21 +29,16 @@
 #include "platform/VDX_unit_Time.h"
 #include "platform/qt/VDX_unit_MessageBox.h"
 #include "platform/qt/VDX_unit_QtText.h"
+#include "ui/VDX_form_About.h"
 #include "ui/VDX_form_Columns.h"
 #include "ui/VDX_form_Main.h"
+#include "ui/VDX_form_Options.h"
 #include "ui/VDX_form_SmartMark.h"
 #include "ui/VDX_form_ToolCustom.h"
 #include "ui/VDX_unit_SearchSetModel.h"
 #include "ui/VDX_unit_SetsStore.h"
 
 namespace vdx {
-
-namespace {
-
-constexpr const char* kWebsite = "https://vardex.example.org/";
-constexpr const char* kSupportMail = "support@vardex.example.org";
-
-} // namespace
 
 void Tform_Main::AddPath() {
     auto path = std::make_unique<TSearchData>();
@@ -327,13 +322,22 @@ void Tform_Main::SaveReport() {
 }
 
 void Tform_Main::OpenWebsite() {
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kWebsite)));
+    QDesktopServices::openUrl(MakerWebsiteUrl());
 }
 
 void Tform_Main::OpenFeedback() {
-    QUrl mail(QStringLiteral("mailto:") + QString::fromLatin1(kSupportMail));
-    mail.setQuery(QStringLiteral("subject=Support inquiry for VXL ver 1.0.1"));
-    QDesktopServices::openUrl(mail);
+    QDesktopServices::openUrl(SupportMailUrl());
+}
+
+void Tform_Main::OpenOptions(int page) {
+    if (!ExecuteOptions(this, m_settings, page))
+        return;
+    // Fonts, colours and the path setting of the grids may have changed.
+    m_results->ApplyLook();
+    if (m_settings.Columns(TColumnLayout::Results).autosize)
+        m_results->AdjustColumns();
+    SaveSettings(m_settings);
+    UpdateActions();
 }
 
 } // namespace vdx

@@ -12,6 +12,7 @@
 #include <QTreeView>
 #include <QtTest>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -21,6 +22,7 @@
 #include "tests/support/VDX_test_TempTree.h"
 #include "tests/ui/support/VDX_uitest_Support.h"
 #include "ui/VDX_form_Main.h"
+#include "ui/VDX_form_Options.h"
 
 using namespace vdx;
 using vdx::uitest::Find;
@@ -449,6 +451,40 @@ private slots:
         for (const char* name : {"actResAct_Delete", "actResAct_CopyTo", "actResAct_MoveTo",
                                  "actResAct_ScanInfo", "actResAct_ContentCompare"})
             QVERIFY2(!window.Action(QString::fromLatin1(name))->isEnabled(), name);
+    }
+
+    void OptionsOpenOnTheAskedPage() {
+        auto settings = LoadedSettings();
+        TSearchRun run;
+        Tform_Main window(*settings, run);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The menu command, the report menu's entry and the log viewer's
+        // message each open their page; Cancel changes nothing.
+        struct TCase {
+            std::function<void()> open;
+            int page;
+        };
+        const TCase cases[] = {
+            {[&] { window.Action(QStringLiteral("actOptions"))->trigger(); }, kOptionsGeneral},
+            {[&] { window.Action(QStringLiteral("actOptions_Report"))->trigger(); },
+             kOptionsReport},
+            {[&] {
+                 QCoreApplication::postEvent(
+                     &window, new QEvent(static_cast<QEvent::Type>(kMsgOptionsLogPage)));
+                 QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+             },
+             kOptionsLog},
+        };
+        for (const TCase& c : cases) {
+            int shown = -1;
+            uitest::WhenModal(QStringLiteral("form_Options"), [&shown](QWidget* dialog) {
+                shown = static_cast<Tform_Options*>(dialog)->CurrentPage();
+                static_cast<QDialog*>(dialog)->reject();
+            });
+            c.open();
+            QTRY_COMPARE(shown, c.page);
+        }
     }
 
     void ResizingKeepsTheResultsPaneAtItsRatio() {
