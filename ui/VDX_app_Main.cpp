@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -15,12 +16,29 @@
 #include "ui/VDX_form_Main.h"
 #include "ui/VDX_unit_Screenshots.h"
 
+namespace {
+
+// The program's icon: the desktop theme's for an installed program, else the
+// sizes built into the program (a build tree, a copy run from anywhere).
+QIcon ProgramIcon() {
+    QIcon builtIn;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        builtIn.addFile(QStringLiteral(":/icons/%1x%1/apps/vardex.png").arg(size),
+                        QSize(size, size));
+    return QIcon::fromTheme(QStringLiteral("vardex"), builtIn);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vardex"));
     QApplication::setApplicationVersion(QStringLiteral(VDX_VERSION));
+    // Ties the windows to the menu entry vardex.desktop (the Wayland app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("vardex"));
+    QApplication::setWindowIcon(ProgramIcon());
     vdx::InstallHelpKeys(app);
     vdx::TSettings& settings = vdx::Settings();
     const QFont font = QApplication::font();

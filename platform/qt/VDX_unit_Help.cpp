@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
@@ -94,21 +96,38 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         auto* tools = new QToolBar(this);
         tools->setObjectName(QStringLiteral("tlbHelp"));
+        tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        // The desktop theme's icon, else the style's own.
+        const auto icon = [this](const char* name, QStyle::StandardPixmap fallback) {
+            return QIcon::fromTheme(QString::fromLatin1(name), style()->standardIcon(fallback));
+        };
         m_browser = new QTextBrowser(this);
         m_browser->setObjectName(QStringLiteral("txtTopic"));
         m_browser->setAccessibleName(tr("Help topic"));
         m_browser->setOpenExternalLinks(true);
-        QAction* back = tools->addAction(tr("&Back"), m_browser, &QTextBrowser::backward);
+        // Room between the text and the window's edge; the document keeps it
+        // for every topic it loads.
+        m_browser->document()->setDocumentMargin(12);
+        QAction* back = tools->addAction(icon("go-previous", QStyle::SP_ArrowBack), tr("&Back"),
+                                         m_browser, &QTextBrowser::backward);
         back->setObjectName(QStringLiteral("actHelp_Back"));
         back->setShortcut(QKeySequence::Back);
         back->setEnabled(false);
-        QAction* forward = tools->addAction(tr("&Forward"), m_browser, &QTextBrowser::forward);
+        QAction* forward = tools->addAction(icon("go-next", QStyle::SP_ArrowForward),
+                                            tr("&Forward"), m_browser, &QTextBrowser::forward);
         forward->setObjectName(QStringLiteral("actHelp_Forward"));
         forward->setShortcut(QKeySequence::Forward);
         forward->setEnabled(false);
-        QAction* contents = tools->addAction(
-            tr("&Contents"), this, [this] { Show(QString::fromLatin1(kHelpContentsTopic)); });
+        QAction* contents =
+            tools->addAction(icon("go-home", QStyle::SP_DirHomeIcon), tr("&Contents"), this,
+                             [this] { Show(QString::fromLatin1(kHelpContentsTopic)); });
         contents->setObjectName(QStringLiteral("actHelp_Contents"));
+        // The title names the topic, so that the task bar and a screen reader
+        // say which one is open.
+        connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
+            const QString topic = m_browser->documentTitle();
+            setWindowTitle(topic.isEmpty() ? tr("Vardex Help") : tr("%1 - Vardex Help").arg(topic));
+        });
         connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
         connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
         layout->addWidget(tools);
@@ -257,7 +276,20 @@ QString HelpFolder() {
     const QString& folder = FolderOverride();
     if (!folder.isEmpty())
         return folder;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/help");
+    return HelpFolderFor(QCoreApplication::applicationDirPath());
+}
+
+QString HelpFolderFor(const QString& programFolder) {
+    const QString beside = programFolder + QStringLiteral("/help");
+    if (QFileInfo(beside).isDir())
+        return beside;
+    // VDX_HELP_FROM_BINDIR is the install layout's path from the programs'
+    // folder to the help folder, "../share/vardex/help" by default.
+    const QString installed =
+        QDir::cleanPath(programFolder + QLatin1Char('/') + QStringLiteral(VDX_HELP_FROM_BINDIR));
+    if (QFileInfo(installed).isDir())
+        return installed;
+    return beside;
 }
 
 void SetHelpFolder(const QString& folder) {

@@ -2,9 +2,9 @@
 // Help for the windows: each window and control may carry a help context
 // number (the "helpContext" property); F1 shows the topic of the nearest
 // context from the focused control up, Shift+F1 nothing. The topics are HTML
-// files in the folder help/ beside the executable, shown in the program's
-// own help window; when that folder is missing every help request does
-// nothing, silently.
+// files in the folder help/ beside the executable or in the installed
+// share/vardex/help, shown in the program's own help window; when there is
+// no such folder every help request does nothing, silently.
 
 #include <QString>
 
@@ -41,10 +41,16 @@ void ShowHelpTopic(const QString& topicFile);
 // swallows both keys; F1 opens the help of the focused control.
 void InstallHelpKeys(QApplication& app);
 
-// The folder of the topics; QCoreApplication::applicationDirPath() + "/help"
-// unless set (an empty folder restores that default).
+// The folder of the topics: HelpFolderFor(the program's folder) unless set
+// (an empty folder restores that default).
 QString HelpFolder();
 void SetHelpFolder(const QString& folder);
+
+// The help folder of a program that lies in programFolder: help/ beside it
+// (the build tree, or a copy unpacked anywhere), else the installed folder
+// <prefix>/share/vardex/help of a program in <prefix>/bin. When neither
+// exists, the folder beside the program, so that help stays silent.
+QString HelpFolderFor(const QString& programFolder);
 
 // The help window, null before the first topic was shown, and the file name
 // of the topic it shows.

@@ -1,6 +1,6 @@
 // Help: the context walk from the focused control, F1 and Shift+F1 through
-// the application's key filter, the help window from a modal dialog, and
-// what a missing topic or folder does.
+// the application's key filter, the help window from a modal dialog, where
+// the help folder is looked for, and what a missing topic or folder does.
 
 #include <QAction>
 #include <QApplication>
@@ -182,6 +182,24 @@ private slots:
         ShowHelpContext(0);
         QCOMPARE(HelpWindow()->parentWidget(), nullptr);
         QCOMPARE(HelpWindowTopic(), QStringLiteral("what_is_vdx.html"));
+    }
+
+    void FolderBesideTheProgramOrInstalled() {
+        // A program in <prefix>/bin: help/ beside it wins (a build tree), the
+        // installed <prefix>/share/vardex/help comes next, and without either
+        // the folder beside it stays the answer, so help stays silent.
+        QTemporaryDir prefix;
+        const QString bin = prefix.filePath(QStringLiteral("bin"));
+        const QString beside = bin + QStringLiteral("/help");
+        const QString installed =
+            QDir::cleanPath(bin + QLatin1Char('/') + QStringLiteral(VDX_HELP_FROM_BINDIR));
+        QVERIFY(installed.startsWith(prefix.path() + QLatin1Char('/')));
+        QVERIFY(QDir().mkpath(bin));
+        QCOMPARE(HelpFolderFor(bin), beside);
+        QVERIFY(QDir().mkpath(installed));
+        QCOMPARE(HelpFolderFor(bin), installed);
+        QVERIFY(QDir().mkpath(beside));
+        QCOMPARE(HelpFolderFor(bin), beside);
     }
 
     void MissingTopicsAndFolder() {
