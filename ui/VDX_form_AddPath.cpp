@@ -139,12 +139,6 @@ private:
     const TSettings& m_settings;
 };
 
-// The controls' text for a history entry comparison: paths exactly, masks
-// without letter case.
-bool SameEntry(const std::u16string& a, const std::u16string& b, bool exact) {
-    return exact ? a == b : UpperCaseText(a) == UpperCaseText(b);
-}
-
 // A stored date-time for the pickers: before 1980 (unset, damaged) shows now.
 QDateTime PickerDateTime(double stored) {
     TCalendarTime c;
@@ -427,29 +421,6 @@ void Tform_AddPath::BuildControls() {
     // The list's rows are drawn against its width and focus.
     connect(m_lbxExcludedFolders, &QListWidget::currentRowChanged, m_lbxExcludedFolders->viewport(),
             qOverload<>(&QWidget::update));
-}
-
-void Tform_AddPath::FillHistoryCombo(QComboBox* combo, const THistory& history,
-                                     const std::u16string& text, bool exactCompare) {
-    combo->blockSignals(true);
-    combo->clear();
-    int match = -1;
-    const QFontMetrics metrics(combo->view()->font());
-    int widest = 0;
-    for (std::size_t i = 0; i < history.Count(); ++i) {
-        const QString entry = ToQString(history.Text(i));
-        combo->addItem(entry);
-        widest = std::max(widest, metrics.horizontalAdvance(entry));
-        if (match < 0 && SameEntry(history.Text(i), text, exactCompare))
-            match = static_cast<int>(i);
-    }
-    int width = widest + 6;
-    if (combo->count() > combo->maxVisibleItems())
-        width += combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    combo->view()->setMinimumWidth(width);
-    combo->setCurrentIndex(match);
-    combo->setEditText(ToQString(text));
-    combo->blockSignals(false);
 }
 
 void Tform_AddPath::SetPath(TSearchData& path, const TSearchSet& set, bool adding) {

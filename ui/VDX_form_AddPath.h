@@ -53,8 +53,6 @@ public:
 
 private:
     void BuildControls();
-    void FillHistoryCombo(QComboBox* combo, const class THistory& history,
-                          const std::u16string& text, bool exactCompare);
     void UpdateEnabling();
     void ReadControls();
     void ReloadExcludedList(int selectIndex);

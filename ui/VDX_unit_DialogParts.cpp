@@ -1,17 +1,69 @@
 #include "ui/VDX_unit_DialogParts.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
 #include "persistence/VDX_unit_Settings.h"
 #include "platform/qt/VDX_unit_QtText.h"
+#include "platform/qt/VDX_unit_Shell.h"
 
 namespace vdx {
 
+namespace {
+
+// Opens the drop-down of the combo box whose line edit it watches.
+class TDropDownOnDoubleClick : public QObject {
+public:
+    explicit TDropDownOnDoubleClick(QComboBox* combo) : QObject(combo), m_combo(combo) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            m_combo->showPopup();
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QComboBox* m_combo;
+};
+
+} // namespace
+
 QString PlainCaption(QString caption) {
     return caption.remove(QLatin1Char('&')).simplified();
+}
+
+QLabel* MakePlainLabel(const QString& text, const char* name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* AddCaptionRow(QGridLayout* grid, const QString& caption, const char* captionName,
+                      const char* valueName, QWidget* parent) {
+    const int row = grid->rowCount();
+    QLabel* value = MakePlainLabel(QString(), valueName, parent);
+    QString accessible = PlainCaption(caption);
+    if (accessible.endsWith(QLatin1Char(':')))
+        accessible.chop(1);
+    value->setAccessibleName(accessible);
+    grid->addWidget(MakePlainLabel(caption, captionName, parent), row, 0,
+                    Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(value, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    return value;
 }
 
 QPushButton* MakeDialogButton(const QString& caption, const char* name) {
@@ -77,6 +129,47 @@ int SplitterShare(const QSplitter* splitter) {
     if (total <= 0 || splitter->count() != 2)
         return -1;
     return static_cast<int>(std::lround(1000.0 * splitter->sizes().value(0) / total));
+}
+
+void FillHistoryCombo(QComboBox* combo, const THistory& history, const std::u16string& text,
+                      bool exactCompare) {
+    combo->blockSignals(true);
+    combo->clear();
+    int match = -1;
+    const QFontMetrics metrics(combo->view()->font());
+    const std::u16string upperText = exactCompare ? std::u16string() : UpperCaseText(text);
+    int widest = 0;
+    for (std::size_t i = 0; i < history.Count(); ++i) {
+        const QString entry = ToQString(history.Text(i));
+        combo->addItem(entry);
+        widest = std::max(widest, metrics.horizontalAdvance(entry));
+        const bool same =
+            exactCompare ? history.Text(i) == text : UpperCaseText(history.Text(i)) == upperText;
+        if (match < 0 && same)
+            match = static_cast<int>(i);
+    }
+    int width = widest + 6;
+    if (combo->count() > combo->maxVisibleItems())
+        width += combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    combo->view()->setMinimumWidth(width);
+    combo->setCurrentIndex(match);
+    combo->setEditText(ToQString(text));
+    combo->blockSignals(false);
+}
+
+void OpenDropDownOnDoubleClick(QComboBox* combo) {
+    if (QLineEdit* edit = combo->lineEdit())
+        edit->installEventFilter(new TDropDownOnDoubleClick(combo));
+}
+
+void SetFittedPath(QLabel* label, const QString& format, const QString& path, int width) {
+    const QFontMetrics metrics(label->font());
+    const QString empty = format.arg(QString());
+    const int room = std::max(width - metrics.horizontalAdvance(empty), 0);
+    const QString fitted = FitPathToWidth(path, label->font(), room);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(format.arg(fitted));
+    label->setToolTip(fitted == path ? QString() : format.arg(path));
 }
 
 } // namespace vdx
