@@ -3,8 +3,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
@@ -16,12 +20,56 @@
 
 #include "persistence/VDX_unit_Settings.h"
 #include "platform/qt/VDX_unit_QtText.h"
+#include "platform/qt/VDX_unit_Shell.h"
 #include "platform/qt/VDX_unit_WindowPlacement.h"
 
 namespace vdx {
 
+namespace {
+
+// Opens the drop-down of the combo box whose line edit it watches.
+class TDropDownOnDoubleClick : public QObject {
+public:
+    explicit TDropDownOnDoubleClick(QComboBox* combo) : QObject(combo), m_combo(combo) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            m_combo->showPopup();
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QComboBox* m_combo;
+};
+
+} // namespace
+
 QString PlainCaption(QString caption) {
     return caption.remove(QLatin1Char('&')).simplified();
+}
+
+QLabel* MakePlainLabel(const QString& text, const char* name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* AddCaptionRow(QGridLayout* grid, const QString& caption, const char* captionName,
+                      const char* valueName, QWidget* parent) {
+    const int row = grid->rowCount();
+    QLabel* value = MakePlainLabel(QString(), valueName, parent);
+    QString accessible = PlainCaption(caption);
+    if (accessible.endsWith(QLatin1Char(':')))
+        accessible.chop(1);
+    value->setAccessibleName(accessible);
+    grid->addWidget(MakePlainLabel(caption, captionName, parent), row, 0,
+                    Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(value, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    return value;
 }
 
 QPushButton* MakeDialogButton(const QString& caption, const char* name) {
@@ -181,6 +229,21 @@ void EndEntry(QPainter* painter, const QStyleOptionViewItem& option, const TEntr
         view->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view);
     }
     painter->restore();
+}
+
+void OpenDropDownOnDoubleClick(QComboBox* combo) {
+    if (QLineEdit* edit = combo->lineEdit())
+        edit->installEventFilter(new TDropDownOnDoubleClick(combo));
+}
+
+void SetFittedPath(QLabel* label, const QString& format, const QString& path, int width) {
+    const QFontMetrics metrics(label->font());
+    const QString empty = format.arg(QString());
+    const int room = std::max(width - metrics.horizontalAdvance(empty), 0);
+    const QString fitted = FitPathToWidth(path, label->font(), room);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(format.arg(fitted));
+    label->setToolTip(fitted == path ? QString() : format.arg(path));
 }
 
 } // namespace vdx

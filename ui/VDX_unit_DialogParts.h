@@ -1,19 +1,22 @@
 #pragma once
 // Small pieces the dialogs share: the accessible form of a caption, a plain
 // dialog button, the combo boxes that offer a history, the settings'
-// colour values in the desktop's palette, and splitter positions kept as
-// shares in thousandths.
+// colours and fonts in the desktop's terms, splitter positions kept as
+// shares in thousandths, and paths fitted into a label.
 
 #include <QColor>
 #include <QFont>
 #include <QPalette>
 #include <QString>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "persistence/VDX_unit_Placement.h"
 
 class QComboBox;
+class QGridLayout;
+class QLabel;
 class QPainter;
 class QPushButton;
 class QSplitter;
@@ -30,6 +33,15 @@ struct TStartupGlobals;
 // A caption as a screen reader should say it: without its mnemonic "&"
 // and with blanks collapsed.
 QString PlainCaption(QString caption);
+
+// A label named name that shows text as plain text, never as markup.
+QLabel* MakePlainLabel(const QString& text, const char* name, QWidget* parent);
+
+// A row of a figures grid: the caption in column 0 and an empty value label
+// in column 1, which takes the caption (without "&" and its colon) as its
+// accessible name. Returns the value label.
+QLabel* AddCaptionRow(QGridLayout* grid, const QString& caption, const char* captionName,
+                      const char* valueName, QWidget* parent);
 
 // A push button named name, its accessible name the plain caption; not a
 // default button unless the caller makes it one.
@@ -90,5 +102,14 @@ TEntryColors BeginEntry(QPainter* painter, const QStyleOptionViewItem& option, c
 // the view draws one), and the painter restored.
 void EndEntry(QPainter* painter, const QStyleOptionViewItem& option, const TEntryColors& colors,
               const QWidget* view, bool focusFrame = true);
+
+// A double click into the combo box's text opens its drop-down.
+void OpenDropDownOnDoubleClick(QComboBox* combo);
+
+// Shows format with its "%1" filled by path, the path shortened (whole
+// folder names giving way to "...") so that the whole line fits width
+// pixels in the label's font; the full line becomes the hint when the path
+// had to be shortened. path is shown as text, never as markup.
+void SetFittedPath(QLabel* label, const QString& format, const QString& path, int width);
 
 } // namespace vdx

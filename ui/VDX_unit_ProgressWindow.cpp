@@ -20,6 +20,7 @@
 #include "platform/qt/VDX_unit_QtMessages.h"
 #include "platform/qt/VDX_unit_QtText.h"
 #include "platform/qt/VDX_unit_WindowPlacement.h"
+#include "ui/VDX_unit_DialogParts.h"
 
 namespace vdx {
 
@@ -27,14 +28,6 @@ namespace {
 
 constexpr double kMsPerDay = 86'400'000.0;
 constexpr std::uint64_t kRemainingRefreshMs = 800;
-
-QString AccessibleCaption(const QString& caption) {
-    QString text = caption;
-    text.remove(QLatin1Char('&'));
-    if (text.endsWith(QLatin1Char(':')))
-        text.chop(1);
-    return text;
-}
 
 } // namespace
 
@@ -149,18 +142,9 @@ QLabel* TProgressWindow::AddRow(const QString& caption, const char* captionName,
         line->setFrameShadow(QFrame::Sunken);
         m_rows->addWidget(line, m_rows->rowCount(), 0, 1, 2);
     }
-    const int row = m_rows->rowCount();
-    auto* cap = new QLabel(caption, this);
-    cap->setObjectName(QString::fromLatin1(captionName));
-    cap->setTextFormat(Qt::PlainText);
-    auto* value = new QLabel(this);
-    value->setObjectName(QString::fromLatin1(valueName));
-    value->setTextFormat(Qt::PlainText);
-    value->setAccessibleName(AccessibleCaption(caption));
+    QLabel* value = AddCaptionRow(m_rows, caption, captionName, valueName, this);
     if (!sample.isEmpty())
         value->setMinimumWidth(value->fontMetrics().horizontalAdvance(sample));
-    m_rows->addWidget(cap, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    m_rows->addWidget(value, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
     ++m_rowCount;
     return value;
 }
@@ -175,7 +159,7 @@ QLabel* TProgressWindow::AddBarRow(const QString& caption, const char* captionNa
     box->addWidget(value);
     bar = new QProgressBar(this);
     bar->setObjectName(QString::fromLatin1(barName));
-    bar->setAccessibleName(AccessibleCaption(caption));
+    bar->setAccessibleName(value->accessibleName());
     bar->setTextVisible(false);
     bar->setRange(0, 1);
     bar->setValue(0);
@@ -192,12 +176,12 @@ void TProgressWindow::UseOwnerActionIcon(const char* actionName) {
         setWindowIcon(action->icon());
 }
 
-void TProgressWindow::FinishLayout() {
+void TProgressWindow::FinishLayout(const QString& caption) {
     auto* outer = static_cast<QVBoxLayout*>(layout());
     outer->addSpacing(6);
-    m_btnCancel = new QPushButton(tr("C&ancel"), this);
+    m_btnCancel = new QPushButton(caption.isEmpty() ? tr("C&ancel") : caption, this);
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    m_btnCancel->setAccessibleName(QStringLiteral("Cancel"));
+    m_btnCancel->setAccessibleName(PlainCaption(m_btnCancel->text()));
     m_btnCancel->setDefault(true);
     m_btnCancel->setAutoDefault(true);
     connect(m_btnCancel, &QPushButton::clicked, this, &TProgressWindow::reject);
@@ -241,7 +225,8 @@ void TProgressWindow::OnWorkerEnded() {
         m_ownerTitle = QString();
     }
     WorkerEnded();
-    accept();
+    if (CloseWhenEnded())
+        accept();
 }
 
 void TProgressWindow::reject() {

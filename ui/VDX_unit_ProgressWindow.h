@@ -118,8 +118,10 @@ protected:
     // Takes the window icon from the owner's command of that name, so that
     // the window looks like the command that opened it.
     void UseOwnerActionIcon(const char* actionName);
-    // Adds the Cancel button below the rows; call last.
-    void FinishLayout();
+    // Adds the Cancel button below the rows ("C&ancel" unless caption says
+    // otherwise); call last.
+    void FinishLayout(const QString& caption = QString());
+    QPushButton* CancelButton() const { return m_btnCancel; }
 
     // ---- What each window fills in ----
     virtual void ShowProgress() = 0; // read the record, redraw
@@ -132,6 +134,9 @@ protected:
     // The main window's title while the window is hidden or the program is
     // not active, for a percentage; "" keeps the title unchanged.
     virtual std::u16string OwnerTitle(std::uint32_t /*percent*/) const { return {}; }
+    // Whether the window closes by itself once its worker has ended; a
+    // window that stays open shows the outcome until the user closes it.
+    virtual bool CloseWhenEnded() const { return true; }
 
     // Shows the owner title for the percentage when it applies.
     void UpdateOwnerTitle(std::uint32_t percent);

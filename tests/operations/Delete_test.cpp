@@ -29,6 +29,7 @@
 #include "tests/support/VDX_test_FaultFs.h"
 #include "tests/support/VDX_test_Files.h"
 #include "tests/support/VDX_test_GateCaller.h"
+#include "tests/support/VDX_test_Search.h"
 #include "tests/support/VDX_test_StoreKey.h"
 #include "tests/support/VDX_test_TempTree.h"
 
@@ -110,27 +111,11 @@ protected:
 
     // Searches work/ and marks the given files in Same size.
     void SearchAndMark(const std::vector<std::string>& marked) {
-        TSearchSet set;
-        auto path = std::make_unique<TSearchData>();
-        path->SearchPath = DecodeFileName(m_root + "/work");
-        set.AddOwned(std::move(path));
-        TMessageQueue queue;
-        TMutexCaller caller;
-        ASSERT_TRUE(m_search.StartSearch(set, &queue, &caller, false, false, false));
-        TPostedMessage m;
-        while (queue.Take(m, kWaitMs) && m.code != kMsgSearchWaiterDone) {
-        }
-        ASSERT_EQ(m.code, kMsgSearchWaiterDone);
-        m_search.SearchFinished();
-        ASSERT_TRUE(m_search.Store().Status().m_searchDone);
-        for (const std::string& rel : marked) {
-            const std::int32_t file = FindFile(WorkU(rel));
-            ASSERT_GE(file, 0) << rel;
-            ASSERT_TRUE(SetFileMark(m_search.Store(), kViewSameSize, TFileIndex{file}, true))
-                << rel;
-        }
-        ASSERT_EQ(m_ops.BuildList(kViewSameSize), 0);
-        ASSERT_EQ(m_ops.List().Count(), static_cast<std::int32_t>(marked.size()));
+        ASSERT_TRUE(test::SearchFolder(m_search, DecodeFileName(m_root + "/work")));
+        std::vector<std::u16string> paths;
+        for (const std::string& rel : marked)
+            paths.push_back(WorkU(rel));
+        ASSERT_TRUE(test::MarkAndBuildList(m_ops, kViewSameSize, paths));
     }
 
     std::int32_t FindFile(std::u16string_view path) const {

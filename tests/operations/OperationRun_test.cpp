@@ -18,6 +18,7 @@
 #include "platform/VDX_unit_Text.h"
 #include "tests/support/VDX_test_Files.h"
 #include "tests/support/VDX_test_GateCaller.h"
+#include "tests/support/VDX_test_Search.h"
 #include "tests/support/VDX_test_TempTree.h"
 
 namespace vdx {
@@ -41,27 +42,11 @@ protected:
     std::string Work(const std::string& rel) const { return m_root + "/work/" + rel; }
 
     void SearchAndMark(const std::vector<std::string>& marked) {
-        TSearchSet set;
-        auto path = std::make_unique<TSearchData>();
-        path->SearchPath = DecodeFileName(m_root + "/work");
-        set.AddOwned(std::move(path));
-        TMessageQueue queue;
-        TMutexCaller caller;
-        ASSERT_TRUE(m_search.StartSearch(set, &queue, &caller, false, false, false));
-        ASSERT_TRUE(WaitFor(queue, kMsgSearchWaiterDone));
-        m_search.SearchFinished();
-        TScanData& store = m_search.Store();
-        for (const std::string& rel : marked) {
-            bool found = false;
-            for (std::uint32_t i = 0; i < store.FileCount(); ++i) {
-                if (store.FullPath(i) == DecodeFileName(Work(rel))) {
-                    ASSERT_TRUE(SetFileMark(store, kViewSameSize, TFileIndex{i}, true));
-                    found = true;
-                }
-            }
-            ASSERT_TRUE(found) << rel;
-        }
-        ASSERT_EQ(m_ops.BuildList(kViewSameSize), 0);
+        ASSERT_TRUE(test::SearchFolder(m_search, DecodeFileName(m_root + "/work")));
+        std::vector<std::u16string> paths;
+        for (const std::string& rel : marked)
+            paths.push_back(DecodeFileName(Work(rel)));
+        ASSERT_TRUE(test::MarkAndBuildList(m_ops, kViewSameSize, paths));
     }
 
     TTempTree m_tree;

@@ -14,7 +14,6 @@
 #include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "engine/VDX_unit_SearchRun.h"
 #include "persistence/VDX_unit_Settings.h"
@@ -50,39 +49,6 @@ int ColumnOf(QTreeView* list, const QString& captionEnd) {
             return c;
     return -1;
 }
-
-// Runs each snapshot routine through the window's own caller, then holds
-// the worker after its first routine until Open: the run is then surely
-// still going when the test asks to abort it.
-class THoldingCaller : public TMainThreadCaller {
-public:
-    ~THoldingCaller() override { Open(); }
-    void SetInner(TMainThreadCaller* inner) { m_inner = inner; }
-    void CallSync(const std::function<void()>& routine) override {
-        m_inner->CallSync(routine);
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_held) {
-            m_held = true;
-            m_changed.wait(lock, [this] { return m_open; });
-        }
-    }
-    bool Held() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_held;
-    }
-    void Open() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-
-private:
-    TMainThreadCaller* m_inner = nullptr;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_held = false;
-    bool m_open = false;
-};
 
 // A small tree with one duplicate pair, one same-size pair of different
 // content and a zero-size file.
@@ -429,7 +395,7 @@ private slots:
         AddPathTo(*settings, ToU16(QString::fromStdString(tree.Root())).c_str());
         TSearchRun run;
         Tform_Main window(*settings, run);
-        THoldingCaller holder;
+        uitest::THoldingCaller holder;
         window.SetWorkerCallerWrap([&holder](TMainThreadCaller* inner) {
             holder.SetInner(inner);
             return &holder;

@@ -78,6 +78,33 @@ QStringList UnnamedControls(const QWidget* root) {
     return names;
 }
 
+void THoldingCaller::CallSync(const std::function<void()>& routine) {
+    m_inner->CallSync(routine);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_held || (m_holdWhen && !m_holdWhen()))
+        return;
+    m_held = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_open; });
+}
+
+bool THoldingCaller::Held() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_held;
+}
+
+void THoldingCaller::Open() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_open = true;
+    m_changed.notify_all();
+}
+
+TEditorStandIn::TEditorStandIn() : m_previous(SetShellLauncher(this)) {}
+
+TEditorStandIn::~TEditorStandIn() {
+    SetShellLauncher(m_previous);
+}
+
 void WhenModal(const QString& objectName, std::function<void(QWidget*)> action, int timeoutMs) {
     auto* timer = new QTimer(qApp);
     auto elapsed = std::make_shared<int>(0);

@@ -7,15 +7,19 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
+#include "platform/VDX_unit_Threads.h"
 #include "platform/qt/VDX_unit_Choosers.h"
 #include "platform/qt/VDX_unit_FolderBrowser.h"
 #include "platform/qt/VDX_unit_MessageBox.h"
+#include "platform/qt/VDX_unit_Shell.h"
 
 namespace vdx {
 class TSettings;
@@ -107,6 +111,52 @@ void WhenModal(const QString& objectName, std::function<void(QWidget*)> action,
 // The object names of the controls below root that Tab reaches but that
 // have no accessible name (a screen reader would have nothing to say).
 QStringList UnnamedControls(const QWidget* root);
+
+// Runs each of a worker's routines through the window's own caller (set
+// with SetInner before the worker starts), then holds the worker after the
+// first routine for which holdWhen is true (after the first routine at all
+// without one) until Open: the run is then surely still going, at a known
+// point, when the test acts on its window. holdWhen runs on the worker's
+// thread right after the routine has run on the user-interface thread.
+class THoldingCaller : public TMainThreadCaller {
+public:
+    explicit THoldingCaller(std::function<bool()> holdWhen = {})
+        : m_holdWhen(std::move(holdWhen)) {}
+    ~THoldingCaller() override { Open(); }
+    void SetInner(TMainThreadCaller* inner) { m_inner = inner; }
+    void CallSync(const std::function<void()>& routine) override;
+    bool Held();
+    void Open();
+
+private:
+    TMainThreadCaller* m_inner = nullptr;
+    std::function<bool()> m_holdWhen;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_open = false;
+};
+
+// Stands in for the desktop's text editor while it lives: the shell helpers
+// find "editor %f" as the default text/plain application, and Start records
+// each command line instead of starting a program.
+class TEditorStandIn : public TShellLauncher {
+public:
+    TEditorStandIn();
+    ~TEditorStandIn() override;
+    TEditorStandIn(const TEditorStandIn&) = delete;
+    TEditorStandIn& operator=(const TEditorStandIn&) = delete;
+
+    QString TextEditorCommand() override { return QStringLiteral("editor %f"); }
+    int Start(const QString& program, const QStringList& arguments) override {
+        starts.push_back(QStringList{program} + arguments);
+        return 0;
+    }
+    std::vector<QStringList> starts;
+
+private:
+    TShellLauncher* m_previous;
+};
 
 // The child of root with that objectName and type, or null.
 template <typename T>
