@@ -63,8 +63,6 @@ Tform_Main::Tform_Main(TSettings& settings, TSearchRun& run, QWidget* parent)
     : QMainWindow(parent), m_settings(settings), m_run(run) {
     setObjectName(QStringLiteral("form_Main"));
     setWindowTitle(QStringLiteral("Vardex Lite 1.0.1"));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("edit-find"),
-                                   style()->standardIcon(QStyle::SP_FileDialogContentsView)));
     m_currentView = std::clamp(m_settings.ResultView, 0, kViewCount - 1);
 
     CreateActions();

@@ -16,6 +16,7 @@
 #include "ui/VDX_form_LogViewer.h"
 #include "ui/VDX_form_Main.h"
 #include "ui/VDX_form_Options.h"
+#include "ui/VDX_form_RemoveEmpty.h"
 #include "ui/VDX_form_Variables.h"
 #include "ui/VDX_unit_ResultsArea.h"
 #include "ui/VDX_unit_SearchSetModel.h"
@@ -141,8 +142,10 @@ void Tform_Main::CreateActions() {
     connect(sortDes, &QAction::triggered, this, [sortBy] { sortBy(false); });
 
     // Tools and program.
-    AddAction("actRemoveEmpty", tr("Remove empty"), QKeySequence(Qt::CTRL | Qt::Key_E),
-              tr("Remove empty folders utility"), 25);
+    connect(AddAction("actRemoveEmpty", tr("Remove empty"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                      tr("Remove empty folders utility"), 25),
+            &QAction::triggered, this,
+            [this] { ExecuteRemoveEmpty(this, m_settings, m_callerWrap); });
     connect(AddAction("actEnvironmentVars", tr("Environment Variables"), none, {}, -1),
             &QAction::triggered, this, [this] { ExecuteVariables(this, m_settings); });
     connect(AddAction("actLogViewer", tr("Log viewer"), Qt::Key_F11, tr("Show log files"), 26),
@@ -439,7 +442,6 @@ void Tform_Main::UpdateActions() {
     set("actResAct_Delete", laterWindows && resultsExist && viewHasMarks);
     set("actResAct_CopyTo", laterWindows && resultsExist && viewHasMarks);
     set("actResAct_MoveTo", laterWindows && resultsExist && viewHasMarks);
-    set("actRemoveEmpty", laterWindows);
 }
 
 } // namespace vdx

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QPixmap>
@@ -181,6 +182,82 @@ void StartScreenshotTour(Tform_Main& window, const QString& folder, const QStrin
                          QStringLiteral("dlgSaveReport.png"),
                          cancel});
     }
+    if (!searchFolder.isEmpty()) {
+        // The remove-empty tool on the tree: the window, its folder tree,
+        // the window again with the choice, and the remover's window once it
+        // is done. A button that opens a modal window is pressed from the
+        // event loop, so that the tour keeps ticking inside its exec().
+        const auto later = [](QWidget* w, const char* button) {
+            if (auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button)))
+                QTimer::singleShot(0, b, &QPushButton::click);
+        };
+        steps.push_back({QStringLiteral("actRemoveEmpty"),
+                         {},
+                         QStringLiteral("form_RemoveEmpty"),
+                         QStringLiteral("form_RemoveEmpty.png"),
+                         [searchFolder, later](QWidget* w) {
+                             if (auto* mainFolder =
+                                     w->findChild<QComboBox*>(QStringLiteral("cmbMainFolder")))
+                                 mainFolder->setEditText(searchFolder);
+                             later(w, "btnSelectInclude");
+                         }});
+        steps.push_back({QString(), [] {}, QStringLiteral("form_FilterTree"),
+                         QStringLiteral("form_FilterTree.png"), cancel});
+        steps.push_back({QString(), [] {}, QStringLiteral("form_RemoveEmpty"),
+                         QStringLiteral("form_RemoveEmpty_chosen.png"),
+                         [later](QWidget* w) { later(w, "btnStart"); }});
+        steps.push_back({QString(), [] {}, QStringLiteral("form_RemoveEmpty_Progress"),
+                         QStringLiteral("form_RemoveEmpty_Progress.png"),
+                         [](QWidget* w) {
+                             // Closes once the remover is done.
+                             auto* button = w->findChild<QPushButton*>(QStringLiteral("btnCancel"));
+                             auto* timer = new QTimer(w);
+                             QObject::connect(timer, &QTimer::timeout, w, [button, w] {
+                                 if (button && button->text().remove(QLatin1Char('&')) ==
+                                                   QStringLiteral("Close"))
+                                     w->close();
+                             });
+                             timer->start(50);
+                         }});
+    }
+    // The utility windows.
+    steps.push_back({QStringLiteral("actOptions"),
+                     {},
+                     QStringLiteral("form_Options"),
+                     QStringLiteral("form_Options.png"),
+                     cancel});
+    steps.push_back({QStringLiteral("actOptions_Report"),
+                     {},
+                     QStringLiteral("form_Options"),
+                     QStringLiteral("form_Options_report.png"),
+                     cancel});
+    steps.push_back(
+        {QString(),
+         [&window] {
+             QCoreApplication::postEvent(&window,
+                                         new QEvent(static_cast<QEvent::Type>(kMsgOptionsLogPage)));
+         },
+         QStringLiteral("form_Options"), QStringLiteral("form_Options_log.png"), cancel});
+    steps.push_back({QStringLiteral("actLogViewer"),
+                     {},
+                     QStringLiteral("form_LogViewer"),
+                     QStringLiteral("form_LogViewer.png"),
+                     click("btnClose")});
+    steps.push_back({QStringLiteral("actEnvironmentVars"),
+                     {},
+                     QStringLiteral("form_Variables"),
+                     QStringLiteral("form_Variables.png"),
+                     click("btnOk")});
+    steps.push_back({QStringLiteral("actHlp_About"),
+                     {},
+                     QStringLiteral("form_About"),
+                     QStringLiteral("form_About.png"),
+                     click("btnOk")});
+    steps.push_back({QStringLiteral("actHlp_Contents"),
+                     {},
+                     QStringLiteral("form_Help"),
+                     QStringLiteral("form_Help.png"),
+                     [](QWidget* w) { w->close(); }});
     steps.push_back({QStringLiteral("actStore_Save"),
                      {},
                      QStringLiteral("form_StoreSet"),
