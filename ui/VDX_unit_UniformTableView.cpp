@@ -1,5 +1,6 @@
 #include "ui/VDX_unit_UniformTableView.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
@@ -19,6 +20,10 @@ int FloorDiv(int a, int b) {
 
 TUniformTableView::TUniformTableView(QWidget* parent) : QTableView(parent) {
     verticalHeader()->hide();
+    // QTableView places its corner button in its own geometry update, which
+    // this view replaces: left alone it would cover the first columns.
+    for (QAbstractButton* corner : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        corner->hide();
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollMode(ScrollPerPixel);
     setWordWrap(false);

@@ -48,6 +48,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         // No record per row in the vertical header.
         QCOMPARE(view.verticalHeader()->count(), 0);
+        // Nothing covers the header's first section or the first row.
+        for (const QPoint at : {QPoint(5, 5), QPoint(5, view.horizontalHeader()->height() + 5)}) {
+            QWidget* top = view.childAt(at);
+            QVERIFY(top == view.horizontalHeader()->viewport() || top == view.viewport());
+        }
         const int visible = view.VisibleRows();
         QCOMPARE(visible, view.viewport()->height() / 20);
         QCOMPARE(view.verticalScrollBar()->maximum(), 1'000'000 - visible);
