@@ -309,6 +309,7 @@ void Tform_Main::CreateLayout() {
     m_sgNavigator = new TUniformTableView;
     m_sgNavigator->setObjectName(QStringLiteral("SG_Navigator"));
     m_sgNavigator->setAccessibleName(tr("Navigator"));
+    m_sgNavigator->installEventFilter(this);
     PaneLayout(m_pnlNavigator)->addWidget(m_sgNavigator, 1);
     m_tlbFull = MakeBar("tlbFull", tr("Vardex links"));
     m_tlbFull->setContextMenuPolicy(Qt::NoContextMenu);
@@ -727,6 +728,12 @@ bool Tform_Main::event(QEvent* event) {
 }
 
 bool Tform_Main::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_sgNavigator &&
+        (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        // The navigator's close button stands out while the mouse is over it.
+        if (auto* close = findChild<QToolButton*>(QStringLiteral("pnlNavigatorCap_Close")))
+            close->setAutoRaise(event->type() == QEvent::Leave);
+    }
     if (watched == m_lsvCurrentSet || watched == m_lbxSetsStore) {
         switch (event->type()) {
         case QEvent::FocusIn:
