@@ -125,36 +125,37 @@ std::uint64_t PropKey(const TScanData& store, TViewKind view, TProp prop, std::u
 }
 
 // One entry of a sort with the leading comparisons of its chain packed into
-// two words beforehand: most comparisons of a large sort settle on them, in
-// memory that lies together, instead of reaching into the file table for
-// every property.
+// 96 bits beforehand, so that the sort reads memory that lies together
+// instead of reaching into the file table for every property. Small,
+// because a sort moves its entries many times.
 struct TKeyed {
     std::uint64_t first = 0;
-    std::uint64_t second = 0;
-    std::int32_t file = -1;
-    std::uint8_t checked = 0;
+    std::uint32_t second = 0;
+    std::uint32_t pos = 0; // the entry's position before the sort
 };
+static_assert(sizeof(TKeyed) == 16);
 
 // The keys of file: the check first when byCheck, then as many properties of
-// the chain, in order, as fit whole into the two words (a wide one only at a
-// word's start). A file index that names no file gets the largest keys, as
-// it sorts last.
+// the chain, in order, as fit whole (a wide one only as the first word). A
+// file index that names no file gets the largest keys, as it sorts last.
 TKeyed KeyedEntry(const TScanData& store, TViewKind view, const TChain& chain, bool byCheck,
-                  std::int32_t file, std::uint8_t checked) {
+                  std::int32_t file, std::uint8_t checked, std::uint32_t pos) {
     TKeyed out;
-    out.file = file;
-    out.checked = checked;
+    out.pos = pos;
     if (file < 0 || file >= static_cast<std::int64_t>(store.FileCount())) {
-        out.first = out.second = ~std::uint64_t{0};
+        out.first = ~std::uint64_t{0};
+        out.second = ~std::uint32_t{0};
         return out;
     }
     const auto index = static_cast<std::uint32_t>(file);
-    std::uint64_t* words[2] = {&out.first, &out.second};
     int used = 0; // bits filled, from the top of the first word
     auto place = [&](std::uint64_t value, int width) {
-        if (used + width > 128 || (width == 64 && used % 64 != 0))
+        if (used + width > 96 || (width == 64 && used != 0))
             return false;
-        *words[used / 64] |= value << (64 - used % 64 - width);
+        if (used < 64)
+            out.first |= value << (64 - used - width);
+        else
+            out.second = static_cast<std::uint32_t>(value);
         used += width;
         return true;
     };
@@ -168,39 +169,77 @@ TKeyed KeyedEntry(const TScanData& store, TViewKind view, const TChain& chain, b
     return out;
 }
 
-// Fills the keys of the files in order. The files lie all over the file
-// table once a list has been sorted, so each record is asked for well before
-// its turn: the reads overlap instead of waiting one by one.
-template <typename TFileAt>
+// Fills the keys of the count entries in order. The files lie all over the
+// file table once a list has been sorted, so each record is asked for well
+// before its turn: the reads overlap instead of waiting one by one.
+template <typename TEntryAt>
 void GatherKeys(const TScanData& store, TViewKind view, const TChain& chain, bool byCheck,
-                std::uint32_t count, const TFileAt& fileAt, std::vector<TKeyed>& items) {
+                std::uint32_t count, const TEntryAt& entryAt, std::vector<TKeyed>& items) {
     constexpr std::uint32_t kAhead = 16;
     items.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         if (i + kAhead < count) {
-            const std::int32_t ahead = fileAt(i + kAhead).first;
+            const std::int32_t ahead = entryAt(i + kAhead).first;
             if (ahead >= 0 && ahead < static_cast<std::int64_t>(store.FileCount()))
                 __builtin_prefetch(&store.File(static_cast<std::uint32_t>(ahead)));
         }
-        const auto [file, checked] = fileAt(i);
-        items.push_back(KeyedEntry(store, view, chain, byCheck, file, checked));
+        const auto [file, checked] = entryAt(i);
+        items.push_back(KeyedEntry(store, view, chain, byCheck, file, checked, i));
     }
 }
 
-// Sorts items by their keys and, on equal keys, by full (the whole
-// comparison, which the keys agree with); descending reverses the whole
-// comparison.
+// Sorts items by their keys, then runs of equal keys by full over their
+// positions before the sort (the whole comparison, which the keys agree
+// with). The keys go through a stable radix sort of 8-bit digits, leaving
+// out the digits on which all keys agree (the high bits of small class and
+// folder numbers); descending is the ascending order reversed, since the
+// whole comparison leaves no two files equal.
 template <typename TFull>
 void SortKeyed(std::vector<TKeyed>& items, bool ascending, const TFull& full) {
-    std::sort(items.begin(), items.end(), [&](const TKeyed& a, const TKeyed& b) {
-        const TKeyed& x = ascending ? a : b;
-        const TKeyed& y = ascending ? b : a;
-        if (x.first != y.first)
-            return x.first < y.first;
-        if (x.second != y.second)
-            return x.second < y.second;
-        return full(x, y) < 0;
-    });
+    constexpr int kDigits = 12;
+    constexpr std::size_t kBuckets = 256;
+    const std::size_t count = items.size();
+    auto digit = [](const TKeyed& k, int d) -> std::size_t {
+        if (d < 4)
+            return (k.second >> (8 * d)) & 0xFF;
+        return static_cast<std::size_t>(k.first >> (8 * (d - 4))) & 0xFF;
+    };
+    if (count > 1) {
+        std::vector<std::uint32_t> starts(kDigits * kBuckets, 0);
+        for (const TKeyed& k : items)
+            for (int d = 0; d < kDigits; ++d)
+                ++starts[static_cast<std::size_t>(d) * kBuckets + digit(k, d)];
+        std::vector<TKeyed> other(count);
+        for (int d = 0; d < kDigits; ++d) {
+            std::uint32_t* start = &starts[static_cast<std::size_t>(d) * kBuckets];
+            if (start[digit(items[0], d)] == count)
+                continue;
+            std::uint32_t sum = 0;
+            for (std::size_t b = 0; b < kBuckets; ++b) {
+                const std::uint32_t inBucket = start[b];
+                start[b] = sum;
+                sum += inBucket;
+            }
+            for (const TKeyed& k : items)
+                other[start[digit(k, d)]++] = k;
+            items.swap(other);
+        }
+    }
+    auto sameKeys = [](const TKeyed& a, const TKeyed& b) {
+        return a.first == b.first && a.second == b.second;
+    };
+    for (std::size_t i = 0; i < count;) {
+        std::size_t end = i + 1;
+        while (end < count && sameKeys(items[i], items[end]))
+            ++end;
+        if (end - i > 1)
+            std::sort(items.begin() + static_cast<std::ptrdiff_t>(i),
+                      items.begin() + static_cast<std::ptrdiff_t>(end),
+                      [&](const TKeyed& a, const TKeyed& b) { return full(a.pos, b.pos) < 0; });
+        i = end;
+    }
+    if (!ascending)
+        std::reverse(items.begin(), items.end());
 }
 
 } // namespace
@@ -453,21 +492,21 @@ void TOperationList::Sort(TOperationSortKey key, bool ascending) {
         return CompareFiles(store, view, chain, a.m_file, b.m_file);
     };
     try {
+        const std::vector<TOperationEntry> before(m_entries.begin(), m_entries.end());
         std::vector<TKeyed> items;
         GatherKeys(
             store, view, chain, byCheck, m_entries.Count(),
             [&](std::uint32_t i) {
                 // Copied out first: the packed fields may not be bound to.
-                const std::int32_t file = m_entries[i].m_file;
-                const std::uint8_t checked = m_entries[i].m_checked;
+                const std::int32_t file = before[i].m_file;
+                const std::uint8_t checked = before[i].m_checked;
                 return std::pair<std::int32_t, std::uint8_t>{file, checked};
             },
             items);
-        SortKeyed(items, ascending, [&](const TKeyed& a, const TKeyed& b) {
-            return compare(TOperationEntry{a.checked, a.file}, TOperationEntry{b.checked, b.file});
-        });
+        SortKeyed(items, ascending,
+                  [&](std::uint32_t a, std::uint32_t b) { return compare(before[a], before[b]); });
         for (std::uint32_t i = 0; i < m_entries.Count(); ++i)
-            m_entries[i] = TOperationEntry{items[i].checked, items[i].file};
+            m_entries[i] = before[items[i].pos];
     } catch (const std::bad_alloc&) {
         // Without room for the keys the same order comes slower, in place.
         std::sort(m_entries.begin(), m_entries.end(),
@@ -615,18 +654,19 @@ void TAlertList::Sort(TOperationSortKey key, bool ascending) {
     const TScanData& store = m_store;
     const TViewKind view = m_view;
     try {
+        const std::vector<std::int32_t> before(m_files.begin(), m_files.end());
         std::vector<TKeyed> items;
         GatherKeys(
             store, view, chain, false, m_files.Count(),
             [&](std::uint32_t i) {
-                return std::pair<std::int32_t, std::uint8_t>{m_files[i], 0};
+                return std::pair<std::int32_t, std::uint8_t>{before[i], 0};
             },
             items);
-        SortKeyed(items, ascending, [&](const TKeyed& a, const TKeyed& b) {
-            return CompareFiles(store, view, chain, a.file, b.file);
+        SortKeyed(items, ascending, [&](std::uint32_t a, std::uint32_t b) {
+            return CompareFiles(store, view, chain, before[a], before[b]);
         });
         for (std::uint32_t i = 0; i < m_files.Count(); ++i)
-            m_files[i] = items[i].file;
+            m_files[i] = before[items[i].pos];
     } catch (const std::bad_alloc&) {
         std::sort(m_files.begin(), m_files.end(), [&](std::int32_t a, std::int32_t b) {
             return ascending ? CompareFiles(store, view, chain, a, b) < 0
