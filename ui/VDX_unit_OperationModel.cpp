@@ -411,6 +411,8 @@ void TOperationGrid::AdjustColumns() {
         return;
     const QFontMetrics bold(horizontalHeader()->font());
     const QFontMetrics plain(font());
+    // The delegate's margins on both sides of a cell's text.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
     std::vector<TColumnNeed> needs;
     needs.reserve(static_cast<std::size_t>(columns));
     for (int column = 0; column < columns; ++column) {
@@ -428,11 +430,11 @@ void TOperationGrid::AdjustColumns() {
                     WidestValues(m_model->Store(), m_model->View()).m_fileSize);
             width = std::max(width, plain.horizontalAdvance(
                                         GroupedNumber(static_cast<std::uint64_t>(m_widestSize))) +
-                                        4);
+                                        margins + 4);
         } else if (id == kColDate) {
-            width = std::max(width, plain.horizontalAdvance(WidestDateText()) + 4);
+            width = std::max(width, plain.horizontalAdvance(WidestDateText()) + margins + 4);
         } else if (id == kColAttr) {
-            width = std::max(width, plain.horizontalAdvance(QStringLiteral("arsh")));
+            width = std::max(width, plain.horizontalAdvance(QStringLiteral("arsh")) + margins);
         } else if (id == kColMark) {
             width = std::max(width, style()->pixelMetric(QStyle::PM_IndicatorWidth) + 8);
         }
