@@ -1,6 +1,9 @@
 #include "operations/VDX_unit_OperationList.h"
 
 #include <algorithm>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/VDX_unit_Helpers.h"
@@ -84,6 +87,159 @@ int CompareFiles(const TScanData& store, TViewKind view, const TChain& chain, st
 
 TOperationSortKey KnownKey(TOperationSortKey key) {
     return key >= kOpSortName && key <= kOpSortGroup ? key : kOpSortName;
+}
+
+// A number whose unsigned order is the order of value, in 32 bits for the
+// narrow properties (classes, folder and group numbers) and 64 for the wide
+// ones (time, size).
+template <typename T>
+std::uint64_t Ordered(T value) {
+    using TUnsigned = std::make_unsigned_t<T>;
+    auto bits = static_cast<TUnsigned>(value);
+    if constexpr (std::is_signed_v<T>)
+        bits ^= static_cast<TUnsigned>(TUnsigned{1} << (8 * sizeof(T) - 1));
+    return static_cast<std::uint64_t>(bits);
+}
+
+bool IsWide(TProp prop) {
+    return prop == TProp::Time || prop == TProp::Size;
+}
+
+std::uint64_t PropKey(const TScanData& store, TViewKind view, TProp prop, std::uint32_t file) {
+    const TScanFileItem& f = store.File(file);
+    switch (prop) {
+    case TProp::Base:
+        return Ordered(f.m_baseClass);
+    case TProp::Ext:
+        return Ordered(f.m_extClass);
+    case TProp::Folder:
+        return Ordered(f.m_folder);
+    case TProp::Time:
+        return Ordered(f.m_lastWrite);
+    case TProp::Size:
+        return Ordered(f.m_size);
+    case TProp::Group:
+        return Ordered(store.FileGroup(file, view));
+    }
+    return 0;
+}
+
+// One entry of a sort with the leading comparisons of its chain packed into
+// 96 bits beforehand, so that the sort reads memory that lies together
+// instead of reaching into the file table for every property. Small,
+// because a sort moves its entries many times.
+struct TKeyed {
+    std::uint64_t first = 0;
+    std::uint32_t second = 0;
+    std::uint32_t pos = 0; // the entry's position before the sort
+};
+static_assert(sizeof(TKeyed) == 16);
+
+// The keys of file: the check first when byCheck, then as many properties of
+// the chain, in order, as fit whole (a wide one only as the first word). A
+// file index that names no file gets the largest keys, as it sorts last.
+TKeyed KeyedEntry(const TScanData& store, TViewKind view, const TChain& chain, bool byCheck,
+                  std::int32_t file, std::uint8_t checked, std::uint32_t pos) {
+    TKeyed out;
+    out.pos = pos;
+    if (file < 0 || file >= static_cast<std::int64_t>(store.FileCount())) {
+        out.first = ~std::uint64_t{0};
+        out.second = ~std::uint32_t{0};
+        return out;
+    }
+    const auto index = static_cast<std::uint32_t>(file);
+    int used = 0; // bits filled, from the top of the first word
+    auto place = [&](std::uint64_t value, int width) {
+        if (used + width > 96 || (width == 64 && used != 0))
+            return false;
+        if (used < 64)
+            out.first |= value << (64 - used - width);
+        else
+            out.second = static_cast<std::uint32_t>(value);
+        used += width;
+        return true;
+    };
+    if (byCheck)
+        place(checked != 0 ? 0 : 1, 32);
+    for (int i = 0; i < chain.count; ++i) {
+        const TProp prop = chain.props[i];
+        if (!place(PropKey(store, view, prop, index), IsWide(prop) ? 64 : 32))
+            break;
+    }
+    return out;
+}
+
+// Fills the keys of the count entries in order. The files lie all over the
+// file table once a list has been sorted, so each record is asked for well
+// before its turn: the reads overlap instead of waiting one by one.
+template <typename TEntryAt>
+void GatherKeys(const TScanData& store, TViewKind view, const TChain& chain, bool byCheck,
+                std::uint32_t count, const TEntryAt& entryAt, std::vector<TKeyed>& items) {
+    constexpr std::uint32_t kAhead = 16;
+    items.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const std::int32_t ahead = entryAt(i + kAhead).first;
+            if (ahead >= 0 && ahead < static_cast<std::int64_t>(store.FileCount()))
+                __builtin_prefetch(&store.File(static_cast<std::uint32_t>(ahead)));
+        }
+        const auto [file, checked] = entryAt(i);
+        items.push_back(KeyedEntry(store, view, chain, byCheck, file, checked, i));
+    }
+}
+
+// Sorts items by their keys, then runs of equal keys by full over their
+// positions before the sort (the whole comparison, which the keys agree
+// with). The keys go through a stable radix sort of 8-bit digits, leaving
+// out the digits on which all keys agree (the high bits of small class and
+// folder numbers); descending is the ascending order reversed, since the
+// whole comparison leaves no two files equal.
+template <typename TFull>
+void SortKeyed(std::vector<TKeyed>& items, bool ascending, const TFull& full) {
+    constexpr int kDigits = 12;
+    constexpr std::size_t kBuckets = 256;
+    const std::size_t count = items.size();
+    auto digit = [](const TKeyed& k, int d) -> std::size_t {
+        if (d < 4)
+            return (k.second >> (8 * d)) & 0xFF;
+        return static_cast<std::size_t>(k.first >> (8 * (d - 4))) & 0xFF;
+    };
+    if (count > 1) {
+        std::vector<std::uint32_t> starts(kDigits * kBuckets, 0);
+        for (const TKeyed& k : items)
+            for (int d = 0; d < kDigits; ++d)
+                ++starts[static_cast<std::size_t>(d) * kBuckets + digit(k, d)];
+        std::vector<TKeyed> other(count);
+        for (int d = 0; d < kDigits; ++d) {
+            std::uint32_t* start = &starts[static_cast<std::size_t>(d) * kBuckets];
+            if (start[digit(items[0], d)] == count)
+                continue;
+            std::uint32_t sum = 0;
+            for (std::size_t b = 0; b < kBuckets; ++b) {
+                const std::uint32_t inBucket = start[b];
+                start[b] = sum;
+                sum += inBucket;
+            }
+            for (const TKeyed& k : items)
+                other[start[digit(k, d)]++] = k;
+            items.swap(other);
+        }
+    }
+    auto sameKeys = [](const TKeyed& a, const TKeyed& b) {
+        return a.first == b.first && a.second == b.second;
+    };
+    for (std::size_t i = 0; i < count;) {
+        std::size_t end = i + 1;
+        while (end < count && sameKeys(items[i], items[end]))
+            ++end;
+        if (end - i > 1)
+            std::sort(items.begin() + static_cast<std::ptrdiff_t>(i),
+                      items.begin() + static_cast<std::ptrdiff_t>(end),
+                      [&](const TKeyed& a, const TKeyed& b) { return full(a.pos, b.pos) < 0; });
+        i = end;
+    }
+    if (!ascending)
+        std::reverse(items.begin(), items.end());
 }
 
 } // namespace
@@ -250,23 +406,52 @@ void TOperationList::CheckByPattern(std::u16string_view pattern, bool byPath) {
     const bool upperPool = m_store.UpperPool().UsedBytes() == m_store.Pool().UsedBytes() &&
                            m_store.Pool().UsedBytes() != 0;
     std::u16string scratch;
+    // By path, each folder is tested once however many of its files the
+    // list holds: -1 not yet, else whether its path holds the pattern.
+    std::vector<std::int8_t> folderMatches;
+    if (byPath)
+        folderMatches.assign(m_store.FolderCount(), -1);
     m_checkedCount = 0;
     m_checkedBytes = 0;
-    for (TOperationEntry& e : m_entries) {
+    // The files lie all over the tables once the list has been sorted: each
+    // record is asked for well ahead of its turn, and its upper-cased name a
+    // little later, when the record has arrived.
+    constexpr std::uint32_t kRecordAhead = 16;
+    constexpr std::uint32_t kNameAhead = 8;
+    const std::uint32_t count = m_entries.Count();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (i + kRecordAhead < count && ValidFile(m_entries[i + kRecordAhead].m_file))
+            __builtin_prefetch(
+                &m_store.File(static_cast<std::uint32_t>(m_entries[i + kRecordAhead].m_file)));
+        if (!byPath && upperPool && i + kNameAhead < count &&
+            ValidFile(m_entries[i + kNameAhead].m_file))
+            __builtin_prefetch(
+                m_store.FileNameUpper(static_cast<std::uint32_t>(m_entries[i + kNameAhead].m_file))
+                    .data());
+        TOperationEntry& e = m_entries[i];
         e.m_checked = 0;
         if (!ValidFile(e.m_file))
             continue;
         const auto file = static_cast<std::uint32_t>(e.m_file);
-        std::u16string_view text;
-        if (upperPool) {
-            text = byPath ? m_store.FolderPathUpper(m_store.File(file).m_folder)
-                          : m_store.FileNameUpper(file);
+        std::int8_t* known = byPath ? &folderMatches[m_store.File(file).m_folder] : nullptr;
+        bool found = false;
+        if (known && *known >= 0) {
+            found = *known != 0;
         } else {
-            scratch =
-                UpperCaseText(byPath ? m_store.FolderPathOfFile(file) : m_store.FileName(file));
-            text = scratch;
+            std::u16string_view text;
+            if (upperPool) {
+                text = byPath ? m_store.FolderPathUpper(m_store.File(file).m_folder)
+                              : m_store.FileNameUpper(file);
+            } else {
+                scratch =
+                    UpperCaseText(byPath ? m_store.FolderPathOfFile(file) : m_store.FileName(file));
+                text = scratch;
+            }
+            found = text.find(upperPattern) != std::u16string_view::npos;
+            if (known)
+                *known = found ? 1 : 0;
         }
-        if (text.find(upperPattern) == std::u16string_view::npos)
+        if (!found)
             continue;
         e.m_checked = 1;
         ++m_checkedCount;
@@ -300,15 +485,35 @@ void TOperationList::Sort(TOperationSortKey key, bool ascending) {
     const TChain chain = ChainOf(key);
     const TScanData& store = m_store;
     const TViewKind view = m_view;
+    const bool byCheck = key == kOpSortCheck;
     auto compare = [&](const TOperationEntry& a, const TOperationEntry& b) {
-        if (key == kOpSortCheck && a.m_checked != b.m_checked)
+        if (byCheck && a.m_checked != b.m_checked)
             return a.m_checked != 0 ? -1 : 1;
         return CompareFiles(store, view, chain, a.m_file, b.m_file);
     };
-    std::sort(m_entries.begin(), m_entries.end(),
-              [&](const TOperationEntry& a, const TOperationEntry& b) {
-                  return ascending ? compare(a, b) < 0 : compare(b, a) < 0;
-              });
+    try {
+        const std::vector<TOperationEntry> before(m_entries.begin(), m_entries.end());
+        std::vector<TKeyed> items;
+        GatherKeys(
+            store, view, chain, byCheck, m_entries.Count(),
+            [&](std::uint32_t i) {
+                // Copied out first: the packed fields may not be bound to.
+                const std::int32_t file = before[i].m_file;
+                const std::uint8_t checked = before[i].m_checked;
+                return std::pair<std::int32_t, std::uint8_t>{file, checked};
+            },
+            items);
+        SortKeyed(items, ascending,
+                  [&](std::uint32_t a, std::uint32_t b) { return compare(before[a], before[b]); });
+        for (std::uint32_t i = 0; i < m_entries.Count(); ++i)
+            m_entries[i] = before[items[i].pos];
+    } catch (const std::bad_alloc&) {
+        // Without room for the keys the same order comes slower, in place.
+        std::sort(m_entries.begin(), m_entries.end(),
+                  [&](const TOperationEntry& a, const TOperationEntry& b) {
+                      return ascending ? compare(a, b) < 0 : compare(b, a) < 0;
+                  });
+    }
     m_longestRow = -1;
     m_longestPath.clear();
 }
@@ -448,10 +653,26 @@ void TAlertList::Sort(TOperationSortKey key, bool ascending) {
     const TChain chain = ChainOf(key);
     const TScanData& store = m_store;
     const TViewKind view = m_view;
-    std::sort(m_files.begin(), m_files.end(), [&](std::int32_t a, std::int32_t b) {
-        return ascending ? CompareFiles(store, view, chain, a, b) < 0
-                         : CompareFiles(store, view, chain, b, a) < 0;
-    });
+    try {
+        const std::vector<std::int32_t> before(m_files.begin(), m_files.end());
+        std::vector<TKeyed> items;
+        GatherKeys(
+            store, view, chain, false, m_files.Count(),
+            [&](std::uint32_t i) {
+                return std::pair<std::int32_t, std::uint8_t>{before[i], 0};
+            },
+            items);
+        SortKeyed(items, ascending, [&](std::uint32_t a, std::uint32_t b) {
+            return CompareFiles(store, view, chain, before[a], before[b]);
+        });
+        for (std::uint32_t i = 0; i < m_files.Count(); ++i)
+            m_files[i] = before[items[i].pos];
+    } catch (const std::bad_alloc&) {
+        std::sort(m_files.begin(), m_files.end(), [&](std::int32_t a, std::int32_t b) {
+            return ascending ? CompareFiles(store, view, chain, a, b) < 0
+                             : CompareFiles(store, view, chain, b, a) < 0;
+        });
+    }
 }
 
 } // namespace vdx

@@ -70,6 +70,8 @@ public:
     TOperationRun& operator=(const TOperationRun&) = delete;
 
     TScanData& Store() { return m_searchRun.Store(); }
+    // The volume table of the last search, which the safety analysis judges.
+    TScanDrivesData& Drives() { return m_searchRun.Drives(); }
     TOperationList& List() { return m_list; }
     const TOperationList& List() const { return m_list; }
     TAlertList& Alerts() { return m_alerts; }
@@ -98,7 +100,9 @@ public:
     void SetPermanentVolumes(const std::bitset<kMaxVolumes>& volumes) {
         m_permanentVolumes = volumes;
     }
+    const std::bitset<kMaxVolumes>& PermanentVolumes() const { return m_permanentVolumes; }
     void SetAllowWholeGroups(bool on) { m_allowWholeGroups = on; }
+    bool AllowWholeGroups() const { return m_allowWholeGroups; }
 
     // Sums the operation list per volume into analysis (files without a
     // volume are left out) and judges every volume with the delete-directly

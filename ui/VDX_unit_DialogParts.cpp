@@ -1,6 +1,7 @@
 #include "ui/VDX_unit_DialogParts.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/VDX_unit_Helpers.h"
 #include "persistence/VDX_unit_Settings.h"
 #include "platform/qt/VDX_unit_QtText.h"
 #include "platform/qt/VDX_unit_Shell.h"
@@ -229,6 +231,27 @@ void EndEntry(QPainter* painter, const QStyleOptionViewItem& option, const TEntr
         view->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view);
     }
     painter->restore();
+}
+
+QString GroupedNumber(std::uint64_t value) {
+    return ToQString(FormatNumber(static_cast<std::int64_t>(value)));
+}
+
+QIcon OwnerActionIcon(const QWidget* owner, const char* name) {
+    if (!owner)
+        return {};
+    const auto* action = owner->window()->findChild<QAction*>(QString::fromLatin1(name));
+    return action ? action->icon() : QIcon();
+}
+
+QLabel* MakeWarningPicture(const QWidget* window) {
+    auto* picture = new QLabel;
+    picture->setObjectName(QStringLiteral("imgWarning"));
+    const QStyle* style = window->style();
+    const int size = style->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, window);
+    picture->setPixmap(
+        style->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, window).pixmap(size, size));
+    return picture;
 }
 
 void OpenDropDownOnDoubleClick(QComboBox* combo) {

@@ -2,7 +2,8 @@
 // Small pieces the dialogs share: the accessible form of a caption, a plain
 // dialog button, the combo boxes that offer a history, the settings'
 // colours and fonts in the desktop's terms, splitter positions kept as
-// shares in thousandths, and paths fitted into a label.
+// shares in thousandths, paths fitted into a label, grouped numbers, the
+// owner's command icon and the warning picture.
 
 #include <QColor>
 #include <QFont>
@@ -16,6 +17,7 @@
 
 class QComboBox;
 class QGridLayout;
+class QIcon;
 class QLabel;
 class QPainter;
 class QPushButton;
@@ -102,6 +104,16 @@ TEntryColors BeginEntry(QPainter* painter, const QStyleOptionViewItem& option, c
 // the view draws one), and the painter restored.
 void EndEntry(QPainter* painter, const QStyleOptionViewItem& option, const TEntryColors& colors,
               const QWidget* view, bool focusFrame = true);
+
+// "1,234,567": a count or byte total with the thousands separators.
+QString GroupedNumber(std::uint64_t value);
+
+// The icon of the action named name in owner's window (the main window's
+// command a dialog stands for); none without an owner or such an action.
+QIcon OwnerActionIcon(const QWidget* owner, const char* name);
+
+// A label holding the style's warning picture at message-box size.
+QLabel* MakeWarningPicture(const QWidget* window);
 
 // A double click into the combo box's text opens its drop-down.
 void OpenDropDownOnDoubleClick(QComboBox* combo);

@@ -315,6 +315,87 @@ TEST(OperationListSort, EveryKeyFollowsItsChain) {
     EXPECT_EQ(OperationSortKeyOfColumn(99), kOpSortName);
 }
 
+// Large lists are sorted on keys taken out of the store beforehand; the
+// order must be the one the whole chain gives, with its ties broken deep in
+// the chain, for negative times and for checks alike.
+TEST(OperationListSort, ManyTiesFollowTheWholeChain) {
+    TScanData store;
+    std::vector<TStoreFile> files;
+    std::uint32_t seed = 7;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const char16_t* names[] = {u"a.txt", u"A.TXT", u"b.txt", u"a.zip", u".hidden", u"b"};
+    for (int i = 0; i < 600; ++i) {
+        std::u16string folder = u"/d";
+        folder += static_cast<char16_t>(u'0' + next(5));
+        folder += u'/';
+        // Same-named files need different folders to be added.
+        folder += static_cast<char16_t>(u'a' + i % 26);
+        folder += u'/';
+        files.push_back({folder, names[next(6)], 1 + next(3), static_cast<TFileTime>(next(4)) - 2,
+                         kAttrArchive});
+    }
+    BuildGroupedStore(store, files);
+    MarkAll(store, kViewSameSize, true);
+    TOperationList list(store);
+    ASSERT_EQ(list.Build(kViewSameSize), 0);
+    ASSERT_GT(list.Count(), 500);
+    for (std::int32_t row = 0; row < list.Count(); row += 3)
+        list.ToggleCheck(row);
+
+    // The chains, property by property, then the file index.
+    auto value = [&store](std::uint32_t file, char prop) -> std::int64_t {
+        const TScanFileItem& f = store.File(file);
+        switch (prop) {
+        case 'b':
+            return f.m_baseClass;
+        case 'e':
+            return f.m_extClass;
+        case 'f':
+            return f.m_folder;
+        case 't':
+            return f.m_lastWrite;
+        default:
+            return static_cast<std::int64_t>(f.m_size);
+        }
+    };
+    const std::vector<std::pair<TOperationSortKey, std::string>> chains = {
+        {kOpSortName, "befts"}, {kOpSortExtension, "ebfts"}, {kOpSortSize, "sbeft"},
+        {kOpSortTime, "tbef"},  {kOpSortFolder, "febts"},    {kOpSortCheck, "cbefs"}};
+    for (const auto& [key, chain] : chains) {
+        for (const bool ascending : {true, false}) {
+            SCOPED_TRACE(testing::Message() << key << (ascending ? " up" : " down"));
+            list.Sort(key, ascending);
+            for (std::int32_t row = 1; row < list.Count(); ++row) {
+                std::int32_t a = list.FileOf(row - 1);
+                std::int32_t b = list.FileOf(row);
+                bool ca = list.Checked(row - 1);
+                bool cb = list.Checked(row);
+                if (!ascending) {
+                    std::swap(a, b);
+                    std::swap(ca, cb);
+                }
+                int order = 0;
+                for (const char prop : chain) {
+                    const std::int64_t x =
+                        prop == 'c' ? (ca ? 0 : 1) : value(static_cast<std::uint32_t>(a), prop);
+                    const std::int64_t y =
+                        prop == 'c' ? (cb ? 0 : 1) : value(static_cast<std::uint32_t>(b), prop);
+                    if (x != y) {
+                        order = x < y ? -1 : 1;
+                        break;
+                    }
+                }
+                if (order == 0)
+                    order = a < b ? -1 : 1;
+                ASSERT_LT(order, 0) << "rows " << row - 1 << " and " << row;
+            }
+        }
+    }
+}
+
 TEST(OperationListLongestPath, FirstOfTheLongestWins) {
     TScanData store;
     BuildGroupedStore(store, {

@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -103,6 +107,21 @@ TEditorStandIn::TEditorStandIn() : m_previous(SetShellLauncher(this)) {}
 
 TEditorStandIn::~TEditorStandIn() {
     SetShellLauncher(m_previous);
+}
+
+QString TextOf(QWidget* window, const char* name) {
+    if (auto* label = Find<QLabel>(window, QString::fromLatin1(name)))
+        return label->text();
+    if (auto* box = Find<QGroupBox>(window, QString::fromLatin1(name)))
+        return box->title();
+    return QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+}
+
+void ClickButton(QWidget* window, const char* name) {
+    auto* button = Find<QPushButton>(window, QString::fromLatin1(name));
+    QVERIFY2(button, name);
+    QVERIFY2(button->isEnabled(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 void WhenModal(const QString& objectName, std::function<void(QWidget*)> action, int timeoutMs) {

@@ -158,6 +158,13 @@ private:
     TShellLauncher* m_previous;
 };
 
+// The text of the label, or the title of the group box, named name in
+// window; "<no NAME>" when there is neither.
+QString TextOf(QWidget* window, const char* name);
+// Clicks the button named name in window with the mouse; a failed check
+// when it is missing or disabled.
+void ClickButton(QWidget* window, const char* name);
+
 // The child of root with that objectName and type, or null.
 template <typename T>
 T* Find(QWidget* root, const QString& objectName) {
