@@ -26,6 +26,7 @@
 
 #include "engine/VDX_unit_SearchRun.h"
 #include "engine/VDX_unit_Views.h"
+#include "operations/VDX_unit_OperationRun.h"
 #include "persistence/VDX_unit_Settings.h"
 #include "platform/qt/VDX_unit_Help.h"
 #include "platform/qt/VDX_unit_QtMessages.h"
@@ -60,7 +61,8 @@ private:
 };
 
 Tform_Main::Tform_Main(TSettings& settings, TSearchRun& run, QWidget* parent)
-    : QMainWindow(parent), m_settings(settings), m_run(run) {
+    : QMainWindow(parent), m_settings(settings), m_run(run),
+      m_ops(std::make_unique<TOperationRun>(run)) {
     setObjectName(QStringLiteral("form_Main"));
     setWindowTitle(QStringLiteral("Vardex Lite 1.0.1"));
     m_currentView = std::clamp(m_settings.ResultView, 0, kViewCount - 1);

@@ -29,6 +29,7 @@ class QTreeView;
 namespace vdx {
 
 class TSearchRun;
+class TOperationRun;
 class TMainThreadCaller;
 class TSettings;
 class TSearchSetModel;
@@ -138,6 +139,11 @@ private:
     void SmartMark();
     void ResultColumnsDialog();
     void SaveReport();
+    // Delete, and Copy or Move (move true), of the current view's marked
+    // files: their window, the progress window, the summary.
+    void DeleteFiles();
+    void CopyMoveFiles(bool move);
+    void RefusedOperation();
 
     // The windows the commands open (VDX_form_MainWindows.cpp).
     // Shows the search path dialog for path; true on OK.
@@ -162,6 +168,8 @@ private:
     TSettings& m_settings;
     TSearchRun& m_run;
     TCallerWrap m_callerWrap;
+    // The deletion and copy/move side of the controller, over m_run's store.
+    std::unique_ptr<TOperationRun> m_ops;
     QHash<QString, QAction*> m_actions;
     int m_currentView = 0;
     double m_searchStartDays = 0; // when Start search was last pressed, local days since 1899-12-30

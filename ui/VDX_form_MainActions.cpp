@@ -251,12 +251,15 @@ void Tform_Main::CreateActions() {
     connect(AddAction("actResAct_ContentCompare", tr("Comparing content for same size files"),
                       Qt::Key_F6, {}, 16),
             &QAction::triggered, this, &Tform_Main::ContentCompare);
-    AddAction("actResAct_Delete", tr("Delete files"), Qt::Key_F8,
-              tr("Open preview delete files window"), 14);
-    AddAction("actResAct_CopyTo", tr("Copy files"), Qt::Key_F9,
-              tr("Copy marked files to a third folder"), 23);
-    AddAction("actResAct_MoveTo", tr("Move files"), Qt::Key_F10,
-              tr("Move marked files to a third folder"), 24);
+    connect(AddAction("actResAct_Delete", tr("Delete files"), Qt::Key_F8,
+                      tr("Open preview delete files window"), 14),
+            &QAction::triggered, this, &Tform_Main::DeleteFiles);
+    connect(AddAction("actResAct_CopyTo", tr("Copy files"), Qt::Key_F9,
+                      tr("Copy marked files to a third folder"), 23),
+            &QAction::triggered, this, [this] { CopyMoveFiles(false); });
+    connect(AddAction("actResAct_MoveTo", tr("Move files"), Qt::Key_F10,
+                      tr("Move marked files to a third folder"), 24),
+            &QAction::triggered, this, [this] { CopyMoveFiles(true); });
     connect(AddAction("actResAct_ScanInfo", tr("Scan information"),
                       QKeySequence(Qt::CTRL | Qt::Key_I), {}, 15),
             &QAction::triggered, this, &Tform_Main::ShowScanInfo);
@@ -437,11 +440,9 @@ void Tform_Main::UpdateActions() {
         resultsExist && !store.Status().m_contentDone && sameSizeGroups);
     set("actResAct_ScanInfo", resultsExist);
     set("actResAct_SmartMark", viewHasFiles);
-    // Windows that come later stay disabled until they exist.
-    const bool laterWindows = false;
-    set("actResAct_Delete", laterWindows && resultsExist && viewHasMarks);
-    set("actResAct_CopyTo", laterWindows && resultsExist && viewHasMarks);
-    set("actResAct_MoveTo", laterWindows && resultsExist && viewHasMarks);
+    set("actResAct_Delete", resultsExist && viewHasMarks);
+    set("actResAct_CopyTo", resultsExist && viewHasMarks);
+    set("actResAct_MoveTo", resultsExist && viewHasMarks);
 }
 
 } // namespace vdx

@@ -3,12 +3,18 @@
 #include <QTreeView>
 
 #include "engine/VDX_unit_SearchRun.h"
+#include "operations/VDX_unit_OperationRun.h"
 #include "persistence/VDX_unit_Settings.h"
 #include "platform/VDX_unit_Time.h"
 #include "platform/qt/VDX_unit_MessageBox.h"
 #include "ui/VDX_form_AddPath.h"
+#include "ui/VDX_form_CopyTo.h"
+#include "ui/VDX_form_Delete.h"
 #include "ui/VDX_form_Main.h"
+#include "ui/VDX_form_OperationInfo.h"
 #include "ui/VDX_form_ProgressContent.h"
+#include "ui/VDX_form_ProgressCopy.h"
+#include "ui/VDX_form_ProgressDelete.h"
 #include "ui/VDX_form_ProgressScan.h"
 #include "ui/VDX_form_ScanInfo.h"
 
@@ -50,6 +56,62 @@ void Tform_Main::ContentCompare() {
     RebuildResults();
     UpdateActions();
     ShowScanInfo();
+}
+
+void Tform_Main::DeleteFiles() {
+    UpdateActions();
+    if (!Action(QStringLiteral("actResAct_Delete"))->isEnabled())
+        return;
+    const TViewKind view = ViewOfTab(m_currentView);
+    // The window, the safety alert and the confirmation; on the final yes
+    // the run knows which volumes' files may go for good.
+    if (!ExecuteDelete(this, m_settings, *m_ops, view))
+        return;
+    Tform_ProgressDelete progress(*m_ops, m_settings, this);
+    TMainThreadCaller* caller = m_callerWrap ? m_callerWrap(progress.Caller()) : progress.Caller();
+    if (!m_ops->StartDelete(progress.Target(), caller, view, m_settings.LogFull_bUse,
+                            m_settings.LogError_bUse, TNoTrashAction::kDeletePermanently)) {
+        RefusedOperation();
+        return;
+    }
+    progress.exec();
+    RebuildResults();
+    UpdateActions();
+    ExecuteOperationInfo(this, m_ops->Outcome(), progress.LogResult());
+}
+
+void Tform_Main::CopyMoveFiles(bool move) {
+    UpdateActions();
+    if (!Action(QString::fromLatin1(move ? "actResAct_MoveTo" : "actResAct_CopyTo"))->isEnabled())
+        return;
+    const TViewKind view = ViewOfTab(m_currentView);
+    TCopyChoice choice;
+    if (!ExecuteCopyMove(this, m_settings, *m_ops, view, move, choice))
+        return;
+    Tform_ProgressCopy progress(*m_ops, m_settings, move, this);
+    TMainThreadCaller* caller = m_callerWrap ? m_callerWrap(progress.Caller()) : progress.Caller();
+    if (!m_ops->StartCopyMove(progress.Target(), caller, view, m_settings.LogFull_bUse,
+                              m_settings.LogError_bUse, choice.destination, choice.rule,
+                              choice.move, choice.allowWholeGroups)) {
+        RefusedOperation();
+        return;
+    }
+    progress.exec();
+    RebuildResults();
+    UpdateActions();
+    ExecuteOperationInfo(this, m_ops->Outcome(), progress.LogResult());
+}
+
+void Tform_Main::RefusedOperation() {
+    // The windows are modal, so nothing can have changed the results since
+    // the list was made; should it happen all the same, nothing is touched
+    // and the user hears why.
+    MessageBoxCentered(this,
+                       u"The operation did not start: the list of files no longer matches the "
+                       u"search results. Please search again.",
+                       u"Operation refused", TMsgButtons::Ok, TMsgIcon::Warning);
+    RebuildResults();
+    UpdateActions();
 }
 
 int Tform_Main::ExecuteScanInfoWindow() {
