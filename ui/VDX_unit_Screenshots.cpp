@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
@@ -126,6 +127,18 @@ void StartScreenshotTour(Tform_Main& window, const QString& folder, const QStrin
                 b->click();
         };
     };
+    // Presses a button from the event loop: one that opens a modal window
+    // must not run inside the tour's tick, or the tour stops there.
+    const auto later = [](QWidget* w, const char* button) {
+        if (auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button)))
+            QTimer::singleShot(0, b, &QPushButton::click);
+    };
+    // Answers a message box with its default button.
+    const auto answer = [](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+            if (QPushButton* button = box->defaultButton())
+                QTimer::singleShot(0, button, &QPushButton::click);
+    };
     std::vector<TStep> steps;
     steps.push_back({QString(), {}, QString(), QStringLiteral("form_Main.png"), nullptr});
     steps.push_back({QStringLiteral("actSet_AddPath"),
@@ -181,16 +194,90 @@ void StartScreenshotTour(Tform_Main& window, const QString& folder, const QStrin
                          QStringLiteral("dlgSaveReport"),
                          QStringLiteral("dlgSaveReport.png"),
                          cancel});
+
+        // Delete with the first Same size group wholly marked: the window,
+        // the safety alert, its files, the confirmation, each cancelled;
+        // the Copy and Move windows.
+        const auto toggleRow7 = [&window] {
+            window.Action(QStringLiteral("actView_SS"))->trigger();
+            window.Results()->SelectRow(7);
+            window.Results()->ToggleCurrentMark();
+        };
+        steps.push_back({QString(),
+                         [&window, toggleRow7] {
+                             toggleRow7();
+                             window.Action(QStringLiteral("actResAct_Delete"))->trigger();
+                         },
+                         QStringLiteral("form_Delete"), QStringLiteral("form_Delete.png"),
+                         [later](QWidget* w) { later(w, "btnDeleteFiles"); }});
+        steps.push_back({QString(), [] {}, QStringLiteral("form_SecurityAlert"),
+                         QStringLiteral("form_SecurityAlert.png"),
+                         [later](QWidget* w) { later(w, "btnShowFiles"); }});
+        steps.push_back({QString(), [] {}, QStringLiteral("form_AlertFiles"),
+                         QStringLiteral("form_AlertFiles.png"), cancel});
+        steps.push_back({QString(), [] {}, QStringLiteral("form_SecurityAlert"),
+                         QStringLiteral("form_SecurityAlert_back.png"),
+                         [later](QWidget* w) { later(w, "btnDeleteAnyway"); }});
+        steps.push_back({QString(), [] {}, QStringLiteral("form_DeleteConfirm"),
+                         QStringLiteral("form_DeleteConfirm.png"), cancel});
+        steps.push_back({QString(), [] {}, QStringLiteral("form_Delete"),
+                         QStringLiteral("form_Delete_back.png"), cancel});
+        steps.push_back({QStringLiteral("actResAct_CopyTo"),
+                         {},
+                         QStringLiteral("form_CopyTo"),
+                         QStringLiteral("form_CopyTo.png"),
+                         cancel});
+        steps.push_back({QStringLiteral("actResAct_MoveTo"),
+                         {},
+                         QStringLiteral("form_CopyTo"),
+                         QStringLiteral("form_MoveTo.png"),
+                         cancel});
+
+        // A real deletion of all of that group but one file (no alert), to
+        // the trash: its progress and its summary.
+        steps.push_back({QString(),
+                         [&window, toggleRow7] {
+                             toggleRow7();
+                             window.Action(QStringLiteral("actResAct_Delete"))->trigger();
+                         },
+                         QStringLiteral("form_Delete"), QStringLiteral("form_Delete_start.png"),
+                         [later](QWidget* w) { later(w, "btnDeleteFiles"); }});
+        steps.push_back({QString(), [] {}, QStringLiteral("form_DeleteConfirm"),
+                         QStringLiteral("form_DeleteConfirm_start.png"),
+                         [later](QWidget* w) { later(w, "btnStartDelete"); }});
+        steps.push_back({QString(), [] {}, QStringLiteral("form_ProgressDelete"),
+                         QStringLiteral("form_ProgressDelete.png"), nullptr});
+        steps.push_back({QString(), [] {}, QStringLiteral("form_OperationInfo"),
+                         QStringLiteral("form_OperationInfo_delete.png"), click("btnClose")});
+
+        // A copy of the zero-size files into a folder beside the tree.
+        const QString copies = QDir(searchFolder).absoluteFilePath(QStringLiteral("../copies"));
+        steps.push_back({QString(),
+                         [&window, copies] {
+                             QDir().mkpath(copies);
+                             window.Action(QStringLiteral("actView_ZS"))->trigger();
+                             window.Action(QStringLiteral("actResAct_MarkAll"))->trigger();
+                             window.Action(QStringLiteral("actResAct_CopyTo"))->trigger();
+                         },
+                         QStringLiteral("form_CopyTo"), QStringLiteral("form_CopyTo_start.png"),
+                         [later, copies](QWidget* w) {
+                             if (auto* target =
+                                     w->findChild<QComboBox*>(QStringLiteral("cmbMainFolder")))
+                                 target->setEditText(copies);
+                             later(w, "btnCopyFiles");
+                         }});
+        steps.push_back({QString(), [] {}, QStringLiteral("dlgMessage"),
+                         QStringLiteral("dlgMessage_copy.png"), answer});
+        steps.push_back({QString(), [] {}, QStringLiteral("form_ProgressCopy"),
+                         QStringLiteral("form_ProgressCopy.png"), nullptr});
+        steps.push_back({QString(), [] {}, QStringLiteral("form_OperationInfo"),
+                         QStringLiteral("form_OperationInfo_copy.png"), click("btnClose")});
     }
     if (!searchFolder.isEmpty()) {
         // The remove-empty tool on the tree: the window, its folder tree,
         // the window again with the choice, and the remover's window once it
         // is done. A button that opens a modal window is pressed from the
         // event loop, so that the tour keeps ticking inside its exec().
-        const auto later = [](QWidget* w, const char* button) {
-            if (auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button)))
-                QTimer::singleShot(0, b, &QPushButton::click);
-        };
         steps.push_back({QStringLiteral("actRemoveEmpty"),
                          {},
                          QStringLiteral("form_RemoveEmpty"),

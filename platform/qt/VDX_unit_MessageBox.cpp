@@ -112,6 +112,7 @@ int MessageBoxCentered(const TMessageBoxRequest& request) {
         return Hook()(request);
     QMessageBox box(IconOf(request.icon), request.caption, request.text, QMessageBox::NoButton,
                     request.owner);
+    box.setObjectName(QStringLiteral("dlgMessage"));
     box.setTextFormat(Qt::PlainText);
     const std::vector<TButtonSpec> specs = ButtonsOf(request.buttons);
     std::vector<QPushButton*> pushButtons;
