@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/VDX_bench_Store.h"
 #include "engine/VDX_unit_Grouping.h"
 #include "engine/VDX_unit_ScanData.h"
 
@@ -21,21 +22,7 @@ namespace {
 
 using namespace vdx;
 
-class TRandom {
-public:
-    explicit TRandom(std::uint64_t seed) : m_state(seed) {}
-    std::uint64_t Next() {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 7;
-        m_state ^= m_state << 17;
-        return m_state;
-    }
-    std::uint32_t Below(std::uint32_t n) { return static_cast<std::uint32_t>(Next() % n); }
-    double Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
-
-private:
-    std::uint64_t m_state;
-};
+using bench::TRandom;
 
 const char16_t* const kWords[] = {u"report", u"final", u"draft",  u"invoice", u"photo",
                                   u"scan",   u"notes", u"backup", u"budget",  u"letter",

@@ -8,21 +8,6 @@ namespace vdx::bench {
 
 namespace {
 
-class TRandom {
-public:
-    explicit TRandom(std::uint64_t seed) : m_state(seed) {}
-    std::uint64_t Next() {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 7;
-        m_state ^= m_state << 17;
-        return m_state;
-    }
-    std::uint32_t Below(std::uint32_t n) { return static_cast<std::uint32_t>(Next() % n); }
-
-private:
-    std::uint64_t m_state;
-};
-
 const char16_t* const kWords[] = {u"report", u"final", u"draft", u"invoice",
                                   u"photo",  u"scan",  u"notes", u"backup"};
 const char16_t* const kExtensions[] = {u".jpg", u".JPG", u".pdf", u".txt", u""};

@@ -30,6 +30,7 @@ namespace vdx {
 
 class TSearchRun;
 class TOperationRun;
+class TOperationProgressWindow;
 class TMainThreadCaller;
 class TSettings;
 class TSearchSetModel;
@@ -143,6 +144,10 @@ private:
     // files: their window, the progress window, the summary.
     void DeleteFiles();
     void CopyMoveFiles(bool move);
+    // Starts a deletion or copy/move through start (given the worker's
+    // caller), shows its progress window and then the summary.
+    void RunOperation(TOperationProgressWindow& progress,
+                      const std::function<bool(TMainThreadCaller*)>& start);
     void RefusedOperation();
 
     // The windows the commands open (VDX_form_MainWindows.cpp).

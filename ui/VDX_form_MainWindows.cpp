@@ -68,16 +68,10 @@ void Tform_Main::DeleteFiles() {
     if (!ExecuteDelete(this, m_settings, *m_ops, view))
         return;
     Tform_ProgressDelete progress(*m_ops, m_settings, this);
-    TMainThreadCaller* caller = m_callerWrap ? m_callerWrap(progress.Caller()) : progress.Caller();
-    if (!m_ops->StartDelete(progress.Target(), caller, view, m_settings.LogFull_bUse,
-                            m_settings.LogError_bUse, TNoTrashAction::kDeletePermanently)) {
-        RefusedOperation();
-        return;
-    }
-    progress.exec();
-    RebuildResults();
-    UpdateActions();
-    ExecuteOperationInfo(this, m_ops->Outcome(), progress.LogResult());
+    RunOperation(progress, [&](TMainThreadCaller* caller) {
+        return m_ops->StartDelete(progress.Target(), caller, view, m_settings.LogFull_bUse,
+                                  m_settings.LogError_bUse, TNoTrashAction::kDeletePermanently);
+    });
 }
 
 void Tform_Main::CopyMoveFiles(bool move) {
@@ -89,10 +83,17 @@ void Tform_Main::CopyMoveFiles(bool move) {
     if (!ExecuteCopyMove(this, m_settings, *m_ops, view, move, choice))
         return;
     Tform_ProgressCopy progress(*m_ops, m_settings, move, this);
+    RunOperation(progress, [&](TMainThreadCaller* caller) {
+        return m_ops->StartCopyMove(progress.Target(), caller, view, m_settings.LogFull_bUse,
+                                    m_settings.LogError_bUse, choice.destination, choice.rule,
+                                    choice.move, choice.allowWholeGroups);
+    });
+}
+
+void Tform_Main::RunOperation(TOperationProgressWindow& progress,
+                              const std::function<bool(TMainThreadCaller*)>& start) {
     TMainThreadCaller* caller = m_callerWrap ? m_callerWrap(progress.Caller()) : progress.Caller();
-    if (!m_ops->StartCopyMove(progress.Target(), caller, view, m_settings.LogFull_bUse,
-                              m_settings.LogError_bUse, choice.destination, choice.rule,
-                              choice.move, choice.allowWholeGroups)) {
+    if (!start(caller)) {
         RefusedOperation();
         return;
     }

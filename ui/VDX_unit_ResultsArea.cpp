@@ -127,32 +127,40 @@ TResultsArea::TResultsArea(TScanData& store, TSettings& settings, QTableView* gr
 
 TResultsArea::~TResultsArea() = default;
 
-void TResultsArea::SetUpGrid() {
-    QTableView* g = m_grid;
-    g->setModel(m_gridModel);
-    g->setItemDelegate(m_gridDelegate);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setShowGrid(false); // the delegate draws the lines of file rows only
-    g->setWordWrap(false);
-    g->setCornerButtonEnabled(false);
-    g->setTabKeyNavigation(false);
-    g->setContextMenuPolicy(Qt::CustomContextMenu);
-    g->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QHeaderView* header = g->horizontalHeader();
-    header->setSectionsMovable(true);
+// What both grids share: whole rows, one at a time, no editing, the
+// delegate's grid lines, header clicks that sort, and this area watching
+// the keys and the mouse.
+void TResultsArea::SetUpView(QTableView* view, QAbstractItemModel* model, TGridDelegate* delegate) {
+    view->setModel(model);
+    view->setItemDelegate(delegate);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setShowGrid(false); // the delegate draws the lines of file rows only
+    view->setWordWrap(false);
+    view->setCornerButtonEnabled(false);
+    view->setTabKeyNavigation(false);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QHeaderView* header = view->horizontalHeader();
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
     header->setSortIndicatorShown(true);
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(8);
+    view->viewport()->installEventFilter(this);
+    view->installEventFilter(this);
+}
+
+void TResultsArea::SetUpGrid() {
+    QTableView* g = m_grid;
+    SetUpView(g, m_gridModel, m_gridDelegate);
+    QHeaderView* header = g->horizontalHeader();
+    header->setSectionsMovable(true);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     m_gridViewport = g->viewport();
-    m_gridViewport->installEventFilter(this);
-    g->installEventFilter(this);
     connect(header, &QHeaderView::sectionClicked, this,
             [this](int logical) { SortGridByHeader(m_gridModel->ColumnId(logical)); });
     connect(header, &QHeaderView::sectionMoved, this, [this] {
@@ -185,27 +193,9 @@ void TResultsArea::SetUpGrid() {
 
 void TResultsArea::SetUpNavigator() {
     QTableView* n = m_navigator;
-    n->setModel(m_navModel);
-    n->setItemDelegate(m_navDelegate);
-    n->verticalHeader()->hide();
-    n->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    n->setSelectionBehavior(QAbstractItemView::SelectRows);
-    n->setSelectionMode(QAbstractItemView::SingleSelection);
-    n->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    n->setShowGrid(false);
-    n->setWordWrap(false);
-    n->setCornerButtonEnabled(false);
-    n->setTabKeyNavigation(false);
-    n->setContextMenuPolicy(Qt::CustomContextMenu);
+    SetUpView(n, m_navModel, m_navDelegate);
     QHeaderView* header = n->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setHighlightSections(false);
-    header->setSortIndicatorShown(true);
-    header->setStretchLastSection(false);
-    header->setMinimumSectionSize(8);
     m_navViewport = n->viewport();
-    m_navViewport->installEventFilter(this);
-    n->installEventFilter(this);
     connect(header, &QHeaderView::sectionClicked, this, &TResultsArea::SortNavigatorByHeader);
     connect(n, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         emit NavigatorMenuRequested(m_navigator->viewport()->mapToGlobal(pos));

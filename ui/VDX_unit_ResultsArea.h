@@ -19,6 +19,7 @@
 #include "engine/VDX_unit_Views.h"
 #include "ui/VDX_unit_ResultsModel.h"
 
+class QAbstractItemModel;
 class QTableView;
 
 namespace vdx {
@@ -108,6 +109,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SetUpView(QTableView* view, QAbstractItemModel* model, TGridDelegate* delegate);
     void SetUpGrid();
     void SetUpNavigator();
     void SortViewAsRemembered();
