@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -82,6 +84,11 @@ QStringList UnnamedControls(const QWidget* root) {
         if (w->focusPolicy() & Qt::TabFocus && !w->objectName().isEmpty() &&
             !w->objectName().startsWith(QLatin1String("qt_")) && w->accessibleName().isEmpty())
             names << w->objectName();
+    // The edit of an editable combo box is a node of its own to a client.
+    for (const QComboBox* combo : root->findChildren<QComboBox*>())
+        if (combo->lineEdit() && !combo->objectName().isEmpty() &&
+            combo->lineEdit()->accessibleName().isEmpty())
+            names << combo->objectName() + QStringLiteral(" (edit)");
     return names;
 }
 

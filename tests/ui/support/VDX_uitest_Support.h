@@ -121,7 +121,8 @@ void WhenModal(const QString& objectName, std::function<void(QWidget*)> action,
                int timeoutMs = 10000);
 
 // The object names of the controls below root that Tab reaches but that
-// have no accessible name (a screen reader would have nothing to say).
+// have no accessible name (a screen reader would have nothing to say),
+// and of the editable combo boxes whose edit has none.
 QStringList UnnamedControls(const QWidget* root);
 
 // Presses key on the widget that has the keyboard focus (waiting a moment
