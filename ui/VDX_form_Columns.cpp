@@ -60,12 +60,12 @@ Tform_Columns::Tform_Columns(QWidget* parent) : QDialog(parent) {
     m_lbxColumns->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lbxColumns->setUniformItemSizes(true);
 
-    m_btnMoveUp = MakeDialogButton(tr("Move Up"), "btnMoveUp");
-    m_btnMoveDown = MakeDialogButton(tr("Move Down"), "btnMoveDown");
-    m_btnShow = MakeDialogButton(tr("Show"), "btnShow");
-    m_btnHide = MakeDialogButton(tr("Hide"), "btnHide");
+    m_btnMoveUp = MakeDialogButton(tr("Move &Up"), "btnMoveUp");
+    m_btnMoveDown = MakeDialogButton(tr("Move &Down"), "btnMoveDown");
+    m_btnShow = MakeDialogButton(tr("&Show"), "btnShow");
+    m_btnHide = MakeDialogButton(tr("H&ide"), "btnHide");
 
-    m_lblSizeBefore = new QLabel(tr("The selected column should be"));
+    m_lblSizeBefore = new QLabel(tr("&The selected column should be"));
     m_lblSizeBefore->setObjectName(QStringLiteral("lblSizeBefore"));
     m_spnSize = new TWidthSpinBox;
     m_spnSize->setObjectName(QStringLiteral("spnSize"));
@@ -78,7 +78,7 @@ Tform_Columns::Tform_Columns(QWidget* parent) : QDialog(parent) {
     m_lblSizeAfter = new QLabel(tr("pixels wide."));
     m_lblSizeAfter->setObjectName(QStringLiteral("lblSizeAfter"));
 
-    m_chkAutosizeColumns = new QCheckBox(tr("Enable autosize columns"));
+    m_chkAutosizeColumns = new QCheckBox(tr("Enable &autosize columns"));
     m_chkAutosizeColumns->setObjectName(QStringLiteral("chkAutosizeColumns"));
     m_chkAutosizeColumns->setAccessibleName(tr("Enable autosize columns"));
 

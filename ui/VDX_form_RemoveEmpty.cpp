@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -64,6 +65,7 @@ Tform_RemoveEmpty::Tform_RemoveEmpty(TSettings& settings, QWidget* owner)
     m_cmbMainFolder->setObjectName(QStringLiteral("cmbMainFolder"));
     m_cmbMainFolder->setAccessibleName(tr("Start folder"));
     m_cmbMainFolder->setEditable(true);
+    m_cmbMainFolder->lineEdit()->setAccessibleName(tr("Start folder"));
     // Enter must press Start, not add the text to the list.
     m_cmbMainFolder->setInsertPolicy(QComboBox::NoInsert);
     m_cmbMainFolder->setMaxVisibleItems(kDropDownLines);

@@ -192,6 +192,7 @@ QWidget* Tform_SmartMark::BuildAreaPanel(TAreaPanel& panel, TSmartArea area) {
                                       : QStringLiteral("cmbToClean_Pattern"));
     panel.pattern->setAccessibleName(keep ? tr("To Keep pattern") : tr("To Clean pattern"));
     panel.pattern->setEditable(true);
+    panel.pattern->lineEdit()->setAccessibleName(panel.pattern->accessibleName());
     // Enter must not put the text into the list (the history does that).
     panel.pattern->setInsertPolicy(QComboBox::NoInsert);
     panel.pattern->setMaxVisibleItems(kDropDownLines);

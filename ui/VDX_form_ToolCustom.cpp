@@ -81,14 +81,14 @@ Tform_ToolCustom::Tform_ToolCustom(TTool& tool, const QList<QAction*>& actions, 
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     SetHelpContext(this, HelpContextOf(tool.Bar()));
 
-    auto* lblAvailable = new QLabel(tr("Available toolbar buttons:"));
+    auto* lblAvailable = new QLabel(tr("A&vailable toolbar buttons:"));
     lblAvailable->setObjectName(QStringLiteral("lblAvailable"));
     m_lbxAvailable = new QListWidget;
     m_lbxAvailable->setObjectName(QStringLiteral("lbxAvailable"));
     m_lbxAvailable->setAccessibleName(tr("Available toolbar buttons"));
     lblAvailable->setBuddy(m_lbxAvailable);
 
-    auto* lblCurrent = new QLabel(tr("Current toolbar buttons:"));
+    auto* lblCurrent = new QLabel(tr("Current toolbar &buttons:"));
     lblCurrent->setObjectName(QStringLiteral("lblCurrent"));
     m_lbxCurrent = new TCurrentToolList;
     m_lbxCurrent->setObjectName(QStringLiteral("lbxCurrent"));
@@ -107,13 +107,13 @@ Tform_ToolCustom::Tform_ToolCustom(TTool& tool, const QList<QAction*>& actions, 
     m_btnRemove = MakeDialogButton(tr("<- &Remove"), "btnRemove");
     m_btnMoveUp = MakeDialogButton(tr("Move &Up"), "btnMoveUp");
     m_btnMoveDown = MakeDialogButton(tr("Move &Down"), "btnMoveDown");
-    m_btnReset = MakeDialogButton(tr("Reset"), "btnReset");
-    m_chkTextLabels = new QCheckBox(tr("Show text labels on buttons"));
+    m_btnReset = MakeDialogButton(tr("R&eset"), "btnReset");
+    m_chkTextLabels = new QCheckBox(tr("&Show text labels on buttons"));
     m_chkTextLabels->setObjectName(QStringLiteral("chkTextLabels"));
     m_chkTextLabels->setAccessibleName(tr("Show text labels on buttons"));
     m_btnClose = MakeDialogButton(tr("&Close"), "btnClose");
     m_btnClose->setDefault(true);
-    m_btnHelp = MakeDialogButton(tr("Help"), "btnHelp");
+    m_btnHelp = MakeDialogButton(tr("&Help"), "btnHelp");
 
     auto* availableColumn = new QVBoxLayout;
     availableColumn->addWidget(lblAvailable);

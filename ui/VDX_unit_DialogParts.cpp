@@ -87,6 +87,8 @@ QComboBox* MakeHistoryCombo(const char* name, const QString& accessibleName, int
     combo->setObjectName(QString::fromLatin1(name));
     combo->setAccessibleName(accessibleName);
     combo->setEditable(true);
+    // The edit inside is a node of its own to an accessibility client.
+    combo->lineEdit()->setAccessibleName(accessibleName);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMaxVisibleItems(visibleLines);
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -31,12 +33,18 @@ struct TStep {
     std::function<void(QWidget*)> afterShot; // what closes or drives the window
 };
 
+constexpr int kTickMs = 50;
+
 class TTour : public QObject {
 public:
     TTour(Tform_Main& window, QString folder, std::vector<TStep> steps)
         : QObject(&window), m_window(window), m_folder(std::move(folder)),
           m_steps(std::move(steps)) {
-        m_timer.setInterval(50);
+        m_timer.setInterval(kTickMs);
+        // An accessibility client walking each window needs it to stay a
+        // while (scripts/accessibility); unset, the tour runs as fast as the
+        // screenshots allow.
+        m_pauseTicks = qEnvironmentVariableIntValue("VDX_SCREENSHOT_SETTLE_MS") / kTickMs;
         connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
     }
     void Start() {
@@ -64,7 +72,7 @@ private:
         if (!m_triggered) {
             m_triggered = true;
             m_waited = 0;
-            if (step.windowName.isEmpty()) {
+            if (step.windowName.isEmpty() && m_pauseTicks == 0) {
                 Shoot(&m_window, step.file);
                 Next();
                 return;
@@ -80,11 +88,18 @@ private:
             }
             return;
         }
-        if (QWidget* target = Visible(step.windowName)) {
+        QWidget* target = step.windowName.isEmpty() ? &m_window : Visible(step.windowName);
+        if (target) {
             // Give the window a moment to lay itself out and paint (the
             // progress windows close by themselves: shoot them at once).
             const bool closesItself = step.windowName.startsWith(QStringLiteral("form_Progress"));
-            if (++m_settle < (closesItself ? 2 : 6))
+            if (m_settle == 0 && m_pauseTicks > 0) {
+                // Tells the client which window to walk while the tour waits.
+                std::printf("tour: %s %s\n", step.file.toUtf8().constData(),
+                            target->windowTitle().toUtf8().constData());
+                std::fflush(stdout);
+            }
+            if (++m_settle < (closesItself ? 2 : std::max(6, m_pauseTicks)))
                 return;
             Shoot(target, step.file);
             if (step.afterShot)
@@ -109,6 +124,7 @@ private:
     bool m_triggered = false;
     int m_waited = 0;
     int m_settle = 0;
+    int m_pauseTicks = 0;
 };
 
 } // namespace

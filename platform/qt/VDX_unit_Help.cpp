@@ -96,6 +96,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         auto* tools = new QToolBar(this);
         tools->setObjectName(QStringLiteral("tlbHelp"));
+        tools->setAccessibleName(tr("Help navigation"));
         tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         // The desktop theme's icon, else the style's own.
         const auto icon = [this](const char* name, QStyle::StandardPixmap fallback) {

@@ -120,6 +120,17 @@ QLabel* ValueLabel(const QString& text, const char* name, QWidget* parent) {
     return label;
 }
 
+// The Close button that ends both windows, in the desktop's own words; a
+// screen reader says its caption without the mnemonic.
+void AddCloseButton(QDialog* window, QBoxLayout* layout) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+    QPushButton* close = buttons->button(QDialogButtonBox::Close);
+    close->setObjectName(QStringLiteral("btnClose"));
+    close->setAccessibleName(close->text().remove(QLatin1Char('&')));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
+    layout->addWidget(buttons);
+}
+
 } // namespace
 
 TShellResult ShowTextWindow(QWidget* owner, std::u16string_view path) {
@@ -145,10 +156,7 @@ TShellResult ShowTextWindow(QWidget* owner, std::u16string_view path) {
             QObject::tr("Only the first %1 MB of the file are shown.").arg(kTextWindowLimit >> 20),
             "lblCut", window));
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
-    buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("btnClose"));
-    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
-    layout->addWidget(buttons);
+    AddCloseButton(window, layout);
     window->resize(800, 600);
     window->show();
     return {};
@@ -188,10 +196,7 @@ TShellResult ShowPropertiesWindow(QWidget* owner, std::u16string_view path) {
     row(QObject::tr("Owner"), UserName(st.st_uid) + QLatin1Char(':') + GroupName(st.st_gid),
         "lblOwner");
     layout->addLayout(form);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
-    buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("btnClose"));
-    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
-    layout->addWidget(buttons);
+    AddCloseButton(window, layout);
     window->show();
     return {};
 }

@@ -173,6 +173,69 @@ private slots:
         QCOMPARE(layout.FindDefinition(kColPath)->width, width);
     }
 
+    void KeyboardAloneChangesColumnsOrderAndWidth() {
+        // Results: all eight shown, M Name Ext Path Size fixed, autosize on.
+        TColumnList layout = DefaultLayout(TColumnLayout::Results);
+        QStringList rows;
+        WhenModal(QStringLiteral("form_Columns"), [&rows](QWidget* dialog) {
+            const auto closeOnFailure = uitest::RejectOnExit(dialog);
+            TColumnsDialog d(dialog);
+            QCOMPARE(uitest::UnnamedControls(dialog), QStringList());
+            QTRY_COMPARE(uitest::FocusName(), QStringLiteral("lbxColumns"));
+            uitest::PressKey(Qt::Key_Down);
+            uitest::PressKey(Qt::Key_Space);              // Grp is hidden
+            uitest::PressKey(Qt::Key_A, Qt::AltModifier); // a check box takes the focus
+            QVERIFY(!d.autosize->isChecked());
+            QCOMPARE(uitest::FocusName(), QStringLiteral("chkAutosizeColumns"));
+            // Tab visits every enabled control once, in reading order, and
+            // Shift+Tab walks back to the list.
+            const QStringList forward{"btnOk",      "btnCancel", "btnHelp",
+                                      "lbxColumns", "btnMoveUp", "btnMoveDown",
+                                      "btnShow",    "spnSize",   "chkAutosizeColumns"};
+            QCOMPARE(uitest::TabWalk(forward.size()), forward);
+            QCOMPARE(uitest::TabWalk(5, true),
+                     (QStringList{"spnSize", "btnShow", "btnMoveDown", "btnMoveUp", "lbxColumns"}));
+            // Attr two rows up, M one row down; the moved row stays current.
+            uitest::PressKey(Qt::Key_End);
+            uitest::PressKey(Qt::Key_U, Qt::AltModifier);
+            uitest::PressKey(Qt::Key_U, Qt::AltModifier);
+            QCOMPARE(d.list->currentItem()->text(), QStringLiteral("Attr"));
+            uitest::PressKey(Qt::Key_Home);
+            uitest::PressKey(Qt::Key_D, Qt::AltModifier);
+            // Path by its first letter, its width through the label's mnemonic.
+            uitest::PressKey(Qt::Key_P);
+            QCOMPARE(d.list->currentItem()->text(), QStringLiteral("Path"));
+            uitest::PressKey(Qt::Key_T, Qt::AltModifier);
+            QCOMPARE(uitest::FocusName(), QStringLiteral("spnSize"));
+            uitest::PressKey(Qt::Key_A, Qt::ControlModifier);
+            for (Qt::Key digit : {Qt::Key_2, Qt::Key_5, Qt::Key_0})
+                uitest::PressKey(digit);
+            rows = d.Rows();
+            uitest::PressKey(Qt::Key_Return); // takes the width and presses OK
+        });
+        QVERIFY(ExecuteColumns(nullptr, layout));
+        QCOMPARE(rows,
+                 (QStringList{"-Grp", "#M", "#Name", "#Ext", "#Path", "+Attr", "#Size", "+Date"}));
+        QCOMPARE(layout.Shown(), (std::vector<std::int32_t>{10, 12, 13, 14, 17, 15, 16}));
+        QCOMPARE(layout.FindDefinition(kColPath)->width, 250);
+        QVERIFY(!layout.autosize);
+
+        // Escape throws the edits away, even after the mnemonics' changes.
+        WhenModal(QStringLiteral("form_Columns"), [](QWidget* dialog) {
+            const auto closeOnFailure = uitest::RejectOnExit(dialog);
+            uitest::PressKey(Qt::Key_End); // Grp, unchecked
+            uitest::PressKey(Qt::Key_S, Qt::AltModifier);
+            uitest::PressKey(Qt::Key_Home);
+            uitest::PressKey(Qt::Key_D, Qt::AltModifier);
+            uitest::PressKey(Qt::Key_A, Qt::AltModifier);
+            QCOMPARE(TColumnsDialog(dialog).Rows().first(), QStringLiteral("#Name"));
+            uitest::PressKey(Qt::Key_Escape);
+        });
+        QVERIFY(!ExecuteColumns(nullptr, layout));
+        QCOMPARE(layout.Shown(), (std::vector<std::int32_t>{10, 12, 13, 14, 17, 15, 16}));
+        QVERIFY(!layout.autosize);
+    }
+
     void AutosizeDisablesTheWidthControls() {
         TColumnList layout = DefaultLayout(TColumnLayout::Alert);
         layout.autosize = true;

@@ -143,6 +143,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(&f.window));
         }
         QCOMPARE(fired, 0);
+        QCOMPARE(uitest::UnnamedControls(HelpWindow()), QStringList());
 
         // Shift+F1 and a held F1's repeats open nothing.
         CloseHelp();

@@ -98,6 +98,7 @@ private slots:
                                  "tlbFull",         "btnWebsite",
                                  "btnFeedback",     "StatusBar"})
             QVERIFY2(window.findChild<QWidget*>(QString::fromLatin1(name)), name);
+        QCOMPARE(uitest::UnnamedControls(&window), QStringList());
         // Every action answers to its name and the view tabs read as specified.
         QVERIFY(window.Action(QStringLiteral("actResAct_ContentCompare")));
         QCOMPARE(window.Action(QStringLiteral("actStartSearch"))->shortcut(),

@@ -121,6 +121,7 @@ private slots:
         Tform_ProgressDelete window(run.ops, run.settings, nullptr);
         QCOMPARE(window.objectName(), QStringLiteral("form_ProgressDelete"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Progress delete"));
+        QCOMPARE(uitest::UnnamedControls(&window), QStringList());
         QVERIFY(Start(TKind::Delete, run, window, window.Caller()));
         QCOMPARE(window.exec(), int(QDialog::Accepted));
 
@@ -154,6 +155,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&info));
         QCOMPARE(info.objectName(), QStringLiteral("form_OperationInfo"));
         QCOMPARE(info.windowTitle(), QStringLiteral("Delete information"));
+        QCOMPARE(uitest::UnnamedControls(&info), QStringList());
         QCOMPARE(Text(&info, "lblCapToProcess"), QStringLiteral("Files to delete:"));
         QCOMPARE(Text(&info, "lblToProcess"), QStringLiteral("3 [30 bytes]"));
         QCOMPARE(Text(&info, "lblSucceeded"), QStringLiteral("2 [20 bytes]"));
@@ -316,6 +318,7 @@ private slots:
         std::unique_ptr<TOperationProgressWindow> window = MakeWindow(kind, run, nullptr);
         QCOMPARE(window->windowTitle(),
                  move ? QStringLiteral("Progress move") : QStringLiteral("Progress copy"));
+        QCOMPARE(uitest::UnnamedControls(window.get()), QStringList());
         QCOMPARE(Text(window.get(), "lblCapToProcess"),
                  move ? QStringLiteral("Files to move:") : QStringLiteral("Files to copy:"));
         QVERIFY(Start(kind, run, *window, window->Caller(), r));

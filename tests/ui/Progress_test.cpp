@@ -135,6 +135,7 @@ private slots:
         Tform_ProgressScan window(run, nullptr);
         QCOMPARE(window.objectName(), QStringLiteral("form_ProgressScan"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Scanning folders"));
+        QCOMPARE(uitest::UnnamedControls(&window), QStringList());
         QVERIFY(
             run.StartSearch(SetOf(tree), window.Target(), window.Caller(), false, false, false));
         QCOMPARE(window.exec(), int(QDialog::Accepted));
@@ -286,6 +287,7 @@ private slots:
         Tform_ProgressContent window(run, nullptr);
         QCOMPARE(window.objectName(), QStringLiteral("form_ProgressContent"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Progress Content"));
+        QCOMPARE(uitest::UnnamedControls(&window), QStringList());
         QCOMPARE(Text(&window, "lblToCompare"),
                  QStringLiteral("3 [900 Kb] in 1 groups from view Same size"));
         QCOMPARE(Text(&window, "lblFilesProgress"), QStringLiteral("0 %"));

@@ -247,6 +247,7 @@ private slots:
         QStringList selectedOnOpening;
         uitest::WhenModal(QStringLiteral("form_FilterTree"), [&](QWidget* w) {
             auto* filter = qobject_cast<Tform_FilterTree*>(w);
+            QCOMPARE(uitest::UnnamedControls(filter), QStringList());
             caption = filter->windowTitle();
             TFolderTreeModel& model = *filter->Model();
             selectedOnOpening = Selected(model, data);
@@ -445,6 +446,7 @@ private slots:
             });
         };
         uitest::WhenModal(QStringLiteral("form_RemoveEmpty"), [&](QWidget* w) {
+            QCOMPARE(uitest::UnnamedControls(w), QStringList());
             Find<QComboBox>(w, QStringLiteral("cmbMainFolder"))->setEditText(ToQString(U(data)));
             pick("inc");
             Click(w, "btnSelectInclude");
@@ -460,6 +462,7 @@ private slots:
             [&](QWidget* w) {
                 auto* button = Find<QPushButton>(w, QStringLiteral("btnCancel"));
                 QTRY_COMPARE(button->text(), QStringLiteral("Close"));
+                QCOMPARE(uitest::UnnamedControls(w), QStringList());
                 finalFolderLine = Find<QLabel>(w, QStringLiteral("lblMainFolder"))->text();
                 notepadShown = Find<QLabel>(w, QStringLiteral("lblNotepad"))->isVisible();
                 auto* log = Find<TLinkLabel>(w, QStringLiteral("lblLog"));

@@ -103,6 +103,7 @@ private slots:
         const int result = Execute(run, NowDateTime(), [&](QWidget* w) {
             QCOMPARE(w->windowTitle(), QStringLiteral("Search files results"));
             QCOMPARE(w->property(kHelpContextProperty).toInt(), 25);
+            QCOMPARE(uitest::UnnamedControls(w), QStringList());
             QCOMPARE(
                 Text(w, "lblScannedFolders"),
                 ToQString(FormatNumber(static_cast<std::int64_t>(store.SubFoldersAddedSum()))));

@@ -138,6 +138,7 @@ private slots:
         bool okBeforeTyping = true;
         WhenModal(QStringLiteral("form_StoreSet"), [&](QWidget* dialog) {
             TNameDialog d(dialog);
+            QCOMPARE(uitest::UnnamedControls(dialog), QStringList());
             info = d.info->text();
             okBeforeTyping = d.ok->isEnabled();
             d.Type(QStringLiteral("   "));

@@ -226,6 +226,7 @@ private slots:
         auto* name = uitest::Find<QLabel>(window, QStringLiteral("lblName"));
         QCOMPARE(name->text(), QStringLiteral("<b>props.txt"));
         QCOMPARE(name->textFormat(), Qt::PlainText);
+        QCOMPARE(uitest::UnnamedControls(window), QStringList());
         QVERIFY(uitest::Find<QLabel>(window, QStringLiteral("lblSize"))->text().startsWith("5 "));
         QVERIFY(uitest::Find<QLabel>(window, QStringLiteral("lblPermissions"))
                     ->text()
@@ -249,6 +250,7 @@ private slots:
             QVERIFY(window);
             auto* text = uitest::Find<QPlainTextEdit>(window, QStringLiteral("memText"));
             QVERIFY(text->isReadOnly());
+            QCOMPARE(uitest::UnnamedControls(window), QStringList());
             QCOMPARE(text->toPlainText(), QStringLiteral("first line\nsecond line\n"));
             window->close();
         }

@@ -212,6 +212,7 @@ private slots:
                      QStringLiteral("Set marks in view '%1'").arg(name));
             QCOMPARE(open.w.Order(), c.rules);
             QCOMPARE(HelpContextOf(open.w.keepGrid), 29);
+            QCOMPARE(uitest::UnnamedControls(&open.dialog), QStringList());
         }
         // The stored order decides the list's order; a damaged one (a rule
         // twice) falls back to the default.

@@ -236,6 +236,67 @@ private slots:
         QVERIFY(!ExecuteToolCustom(&window, tool, window.actions));
     }
 
+    void KeyboardAloneEditsTheBar() {
+        // Search set bar, defaults: Add Path, Edit Path, Delete, Select all,
+        // -, Search, -, Remove empty, Log viewer, Options, Sets Store.
+        TTool tool(TToolBarKind::SearchSet);
+        TBarWindow window(tool);
+        tool.TakeDefaultsIfEmpty();
+        tool.Rebuild();
+        window.show();
+        WhenModal(QStringLiteral("form_ToolCustom"), [](QWidget* dialog) {
+            const auto closeOnFailure = uitest::RejectOnExit(dialog);
+            TCustomDialog d(dialog);
+            QCOMPARE(uitest::UnnamedControls(dialog), QStringList());
+            QTRY_COMPARE(uitest::FocusName(), QStringLiteral("lbxAvailable"));
+            // The current list through its label's mnemonic; Edit Path up.
+            uitest::PressKey(Qt::Key_B, Qt::AltModifier);
+            QCOMPARE(uitest::FocusName(), QStringLiteral("lbxCurrent"));
+            uitest::PressKey(Qt::Key_Down);
+            const QStringList forward{"btnClose",    "btnReset",      "btnHelp",      "btnMoveUp",
+                                      "btnMoveDown", "chkTextLabels", "lbxAvailable", "btnAdd",
+                                      "btnRemove",   "lbxCurrent"};
+            QCOMPARE(uitest::TabWalk(forward.size()), forward);
+            QStringList backward(forward.rbegin() + 1, forward.rend());
+            backward << QStringLiteral("lbxCurrent");
+            QCOMPARE(uitest::TabWalk(backward.size(), true), backward);
+            uitest::PressKey(Qt::Key_U, Qt::AltModifier);
+            QCOMPARE(d.current->currentRow(), 0);
+            // Adjust columns from the available list before it.
+            uitest::PressKey(Qt::Key_V, Qt::AltModifier);
+            QCOMPARE(uitest::FocusName(), QStringLiteral("lbxAvailable"));
+            uitest::PressKey(Qt::Key_Down);
+            uitest::PressKey(Qt::Key_A, Qt::AltModifier);
+            // Sets Store, the last button, back to the available list.
+            uitest::PressKey(Qt::Key_B, Qt::AltModifier);
+            uitest::PressKey(Qt::Key_End);
+            uitest::PressKey(Qt::Key_R, Qt::AltModifier);
+            QCOMPARE(Texts(d.available), (QStringList{"Separator", "Sets Store"}));
+            uitest::PressKey(Qt::Key_S, Qt::AltModifier);
+            QCOMPARE(uitest::FocusName(), QStringLiteral("chkTextLabels"));
+            uitest::PressKey(Qt::Key_Return); // Close, the default button
+        });
+        QVERIFY(ExecuteToolCustom(&window, tool, window.actions));
+        QCOMPARE(tool.Current(),
+                 (std::vector<std::int32_t>{66, 62, 61, 63, 64, 0, 65, 0, 69, 71, 67}));
+        QCOMPARE(window.Buttons().mid(0, 3),
+                 (QStringList{"actSet_AdjustColumns", "actSet_EditPath", "actSet_AddPath"}));
+        QVERIFY(!window.Buttons().contains(QStringLiteral("actShow_SetStore")));
+        QVERIFY(!tool.ShowCaptions());
+
+        // Escape closes as well; what was changed is on the bar already.
+        WhenModal(QStringLiteral("form_ToolCustom"), [](QWidget* dialog) {
+            const auto closeOnFailure = uitest::RejectOnExit(dialog);
+            uitest::PressKey(Qt::Key_B, Qt::AltModifier);
+            uitest::PressKey(Qt::Key_Home);
+            uitest::PressKey(Qt::Key_R, Qt::AltModifier);
+            uitest::PressKey(Qt::Key_Escape);
+        });
+        QVERIFY(ExecuteToolCustom(&window, tool, window.actions));
+        QCOMPARE(tool.Current().front(), 62);
+        QCOMPARE(window.Buttons().front(), QStringLiteral("actSet_EditPath"));
+    }
+
     void DropPositionFollowsTheDropIndicator_data() {
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("target");

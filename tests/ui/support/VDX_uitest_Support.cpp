@@ -1,13 +1,18 @@
 #include "tests/ui/support/VDX_uitest_Support.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 #include "persistence/VDX_unit_Settings.h"
@@ -79,6 +84,50 @@ QStringList UnnamedControls(const QWidget* root) {
         if (w->focusPolicy() & Qt::TabFocus && !w->objectName().isEmpty() &&
             !w->objectName().startsWith(QLatin1String("qt_")) && w->accessibleName().isEmpty())
             names << w->objectName();
+    // The edit of an editable combo box is a node of its own to a client.
+    for (const QComboBox* combo : root->findChildren<QComboBox*>())
+        if (combo->lineEdit() && !combo->objectName().isEmpty() &&
+            combo->lineEdit()->accessibleName().isEmpty())
+            names << combo->objectName() + QStringLiteral(" (edit)");
+    return names;
+}
+
+void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    // A window just shown gets the focus once it has been activated.
+    const bool focused =
+        QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000);
+    QWidget* target = focused ? QApplication::focusWidget() : QApplication::activeModalWidget();
+    if (!target)
+        return;
+    QPointer<QWidget> window = target->window();
+    QTest::keyClick(target, key, modifiers);
+    // A mnemonic holds its button down and clicks when it comes up again.
+    const auto buttonDown = [&window] {
+        if (!window)
+            return false;
+        const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
+        return std::any_of(buttons.begin(), buttons.end(),
+                           [](const QAbstractButton* b) { return b->isDown(); });
+    };
+    for (int waited = 0; buttonDown() && waited < 2000; waited += 10)
+        QTest::qWait(10);
+}
+
+QString FocusName() {
+    const QWidget* focus = QApplication::focusWidget();
+    // A spin box hands its focus to its inner line edit: name the control.
+    while (focus && focus->parentWidget() && focus->parentWidget()->focusProxy() == focus)
+        focus = focus->parentWidget();
+    return focus ? focus->objectName() : QString();
+}
+
+QStringList TabWalk(int count, bool backwards) {
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        PressKey(backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                 backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        names << FocusName();
+    }
     return names;
 }
 

@@ -4,6 +4,8 @@
 // message boxes and the folder, colour and font choosers answered from
 // queues, and a way to act on a modal window once its exec() has started.
 
+#include <QDialog>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -102,6 +104,16 @@ struct TFontAnswers : TChooserAnswers<TFontRequest, QFont> {
     TFontAnswers() : TChooserAnswers(&SetFontChooserHook) {}
 };
 
+// Closes dialog (reject) when it is still open as the returned guard goes
+// out of scope: a check that fails inside a WhenModal action returns early
+// and must not leave the dialog's exec() waiting for ever.
+[[nodiscard]] inline auto RejectOnExit(QWidget* dialog) {
+    return qScopeGuard([dialog] {
+        if (auto* d = qobject_cast<QDialog*>(dialog); d && d->isVisible())
+            d->reject();
+    });
+}
+
 // Runs action on the modal window named objectName as soon as it is the
 // active modal widget (after its exec() has started), polling every 10 ms
 // for up to timeoutMs; then stops. Returns at once.
@@ -109,8 +121,20 @@ void WhenModal(const QString& objectName, std::function<void(QWidget*)> action,
                int timeoutMs = 10000);
 
 // The object names of the controls below root that Tab reaches but that
-// have no accessible name (a screen reader would have nothing to say).
+// have no accessible name (a screen reader would have nothing to say),
+// and of the editable combo boxes whose edit has none.
 QStringList UnnamedControls(const QWidget* root);
+
+// Presses key on the widget that has the keyboard focus (waiting a moment
+// for a window just shown to get it; the active modal window when nothing
+// has), as a user would. A mnemonic clicks its button only after a short
+// delay: this returns once that click has happened.
+void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The objectName of the widget with the keyboard focus; "" when none has it.
+QString FocusName();
+// Where the focus goes on each of count presses of Tab (of Shift+Tab when
+// backwards), by objectName.
+QStringList TabWalk(int count, bool backwards = false);
 
 // Runs each of a worker's routines through the window's own caller (set
 // with SetInner before the worker starts), then holds the worker after the
