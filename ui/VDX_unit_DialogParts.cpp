@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -74,11 +75,42 @@ QLabel* AddCaptionRow(QGridLayout* grid, const QString& caption, const char* cap
     return value;
 }
 
+namespace {
+
+// Presses its button when Enter or Return is pressed while it has the focus.
+class TEnterPressesFocused : public QObject {
+public:
+    explicit TEnterPressesFocused(QPushButton* button) : QObject(button), m_button(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_button && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+                m_button->isEnabled()) {
+                m_button->animateClick();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPushButton* m_button;
+};
+
+} // namespace
+
 QPushButton* MakeDialogButton(const QString& caption, const char* name) {
     auto* button = new QPushButton(caption);
     button->setObjectName(QString::fromLatin1(name));
     button->setAccessibleName(PlainCaption(caption));
+    // Not auto-default: the dialog's default button stays the one Enter
+    // presses from its fields. Enter on a focused button presses that button
+    // (a focused Cancel cancels), as Space does.
     button->setAutoDefault(false);
+    button->installEventFilter(new TEnterPressesFocused(button));
     return button;
 }
 

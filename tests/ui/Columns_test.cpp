@@ -234,6 +234,17 @@ private slots:
         QVERIFY(!ExecuteColumns(nullptr, layout));
         QCOMPARE(layout.Shown(), (std::vector<std::int32_t>{10, 12, 13, 14, 17, 15, 16}));
         QVERIFY(!layout.autosize);
+
+        // Enter on the focused Cancel cancels; it does not press OK.
+        WhenModal(QStringLiteral("form_Columns"), [](QWidget* dialog) {
+            const auto closeOnFailure = uitest::RejectOnExit(dialog);
+            uitest::PressKey(Qt::Key_A, Qt::AltModifier);
+            dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->setFocus();
+            QTRY_COMPARE(uitest::FocusName(), QStringLiteral("btnCancel"));
+            uitest::PressKey(Qt::Key_Return);
+        });
+        QVERIFY(!ExecuteColumns(nullptr, layout));
+        QVERIFY(!layout.autosize);
     }
 
     void AutosizeDisablesTheWidthControls() {
